@@ -1,0 +1,94 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/Component.h"
+
+namespace dulcora {
+
+// An event at a time of an animation state: runs an operation of that name on
+// every component of the same object that has one.
+struct AnimationEvent {
+  float time = 0.0f;
+  std::string function;
+  std::vector<std::string> args;
+  void Fields(FieldVisitor& f) {
+    f("time", time);
+    f("function", function);
+    f("args", args);
+  }
+};
+
+struct AnimatorState {
+  std::string name;
+  float length = 1.0f;  // seconds at speed 1
+  bool loop = false;
+  std::string trigger;  // a trigger of this name enters the state
+  std::string next;     // entered when a non-looping state ends
+  std::vector<AnimationEvent> events;
+  void Fields(FieldVisitor& f) {
+    f("name", name);
+    f("length", length);
+    f("loop", loop);
+    f("trigger", trigger);
+    f("next", next);
+    f("events", events);
+  }
+};
+
+// An animation controller: parameters, playback speed and the states described
+// in the scene. The client draws the current state; events drive the game.
+class Animator final : public Component {
+  DULCORA_COMPONENT(Animator)
+ public:
+  void Fields(FieldVisitor& f) override {
+    f("states", states);
+    f("defaultState", defaultState);
+    f("speed", speed);
+  }
+  void Ops(OpBinder& b) override {
+    b("SetTrigger", &Animator::SetTrigger);
+    b("Play", &Animator::Play);
+  }
+  void OnCreate() override;
+  void OnFrame(float dt) override;
+
+  void SetTrigger(std::string name);
+  void ResetTrigger(const std::string& name);
+  void SetBool(const std::string& name, bool value);
+  bool GetBool(const std::string& name) const;
+  void SetInteger(const std::string& name, int value);
+  int GetInteger(const std::string& name) const;
+  void SetFloat(const std::string& name, float value);
+  float GetFloat(const std::string& name) const;
+  void SetSpeed(float s);
+  void Play(std::string state);
+
+  const std::string& currentState() const { return current_; }
+  float stateTime() const { return stateTime_; }
+  // Triggers fired since the last call (for the driver and the client).
+  std::vector<std::string> TakeFiredTriggers() { return std::exchange(fired_, {}); }
+  const std::vector<std::string>& firedTriggers() const { return fired_; }
+  std::vector<std::string> TakeClientTriggers() { return std::exchange(clientFired_, {}); }
+  Json Parameters() const;
+
+  std::vector<AnimatorState> states;
+  std::string defaultState;
+  float speed = 1.0f;
+
+ private:
+  const AnimatorState* Find(const std::string& name) const;
+  void Enter(const std::string& state);
+  void FireEvents(const AnimatorState& s, float from, float to);
+  std::map<std::string, bool> bools_;
+  std::map<std::string, int> ints_;
+  std::map<std::string, float> floats_;
+  std::vector<std::string> pendingTriggers_;
+  std::vector<std::string> fired_;
+  std::vector<std::string> clientFired_;
+  std::string current_;
+  float stateTime_ = 0.0f;
+};
+
+}  // namespace dulcora

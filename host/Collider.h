@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "host/Component.h"
+
+namespace dulcora {
+
+// A trigger volume (sphere or axis-aligned box) that also makes its object
+// tappable. Sizes are in world units around the object's world position.
+class Collider final : public Component {
+  DULCORA_COMPONENT(Collider)
+ public:
+  void Fields(FieldVisitor& f) override {
+    f("shape", shape);
+    f("radius", radius);
+    f("size", size);
+    f("center", center);
+    f("isTrigger", isTrigger);
+  }
+  std::string shape = "sphere";  // "sphere" or "box"
+  float radius = 0.5f;
+  Vec3 size{1, 1, 1};
+  Vec3 center{};
+  bool isTrigger = true;
+
+  bool Overlaps(const Collider& other) const;
+};
+
+}  // namespace dulcora

@@ -1,0 +1,48 @@
+#include "host/Component.h"
+
+#include "host/GameObject.h"
+#include "host/Host.h"
+#include "host/Scene.h"
+
+namespace dulcora {
+
+Component::~Component() = default;
+
+Scene& Component::scene() const {
+  return object_->scene();
+}
+Host& Component::host() const {
+  return object_->scene().host();
+}
+AppContext& Component::app() const {
+  return host().app();
+}
+
+bool Component::live() const {
+  return enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  const bool wasLive = live();
+  enabled_ = enabled;
+  object_->Touch();
+  if (!object_->activeInHierarchy() || !created_) return;
+  if (wasLive && !enabled) {
+    OnDisabled();
+    StopAllRoutines();
+  } else if (!wasLive && enabled) {
+    OnEnabled();
+    scene().OnComponentAdded(*object_, *this);
+  }
+}
+
+void Component::StartRoutine(Routine routine) {
+  host().routines().Start(*this, std::move(routine), host().time());
+}
+
+void Component::StopAllRoutines() {
+  host().routines().StopAll(*this);
+}
+
+}  // namespace dulcora

@@ -1,0 +1,96 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "host/Field.h"
+#include "host/Operation.h"
+#include "host/Ref.h"
+#include "host/Routine.h"
+
+namespace dulcora {
+
+class AppContext;
+class GameObject;
+class Host;
+class Scene;
+
+// Declares a component type's name (the one scenes and the driver use) and
+// how to make an empty one for loading and copying.
+#define DULCORA_COMPONENT(Name)                           \
+ public:                                                  \
+  static constexpr std::string_view kTypeName = #Name;    \
+  std::string_view TypeName() const override {            \
+    return kTypeName;                                     \
+  }                                                       \
+  std::shared_ptr<Component> MakeEmpty() const override { \
+    return std::make_shared<Name>();                      \
+  }
+
+// Behaviour attached to a scene object. The host calls the On* members at the
+// moments their names say; a component lists its fields and operations once.
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  virtual ~Component();
+  virtual std::string_view TypeName() const = 0;
+  virtual std::shared_ptr<Component> MakeEmpty() const = 0;
+
+  virtual void Fields(FieldVisitor&) {}
+  virtual void Ops(OpBinder&) {}
+
+  // The creation step: once, when the object is first active in the scene.
+  virtual void OnCreate() {}
+  // The scene-start step: after every creation step of the scene, or before
+  // the first frame of an object that became active later.
+  virtual void OnSceneStart() {}
+  virtual void OnFrame(float /*dt*/) {}
+  virtual void OnPhysicsStep(float /*dt*/) {}
+  virtual void OnTap() {}
+  virtual void OnContact(GameObject& /*other*/) {}
+  virtual void OnEnabled() {}
+  virtual void OnDisabled() {}
+  virtual void OnPause(bool /*paused*/) {}
+  virtual void OnQuit() {}
+
+  GameObject& gameObject() const { return *object_; }
+  Scene& scene() const;
+  Host& host() const;
+  AppContext& app() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool destroyed() const { return destroyed_; }
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+  // Active in the hierarchy, enabled and not destroyed: gets host calls.
+  bool live() const;
+  std::uint64_t serial() const { return serial_; }
+
+  // Timed sequences: the routine runs at once up to its first wait; it is
+  // resumed by the host in scaled game time and dropped with this component's
+  // object or when the object is deactivated.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // Lookups on this object, its parents and its children (Get* skip nothing;
+  // the "InParent"/"InChildren" forms include this object, like a search that
+  // starts here).
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* object_ = nullptr;
+  std::uint64_t serial_ = 0;
+  bool enabled_ = true;
+  bool destroyed_ = false;
+  bool created_ = false;
+  bool started_ = false;
+};
+
+}  // namespace dulcora

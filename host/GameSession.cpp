@@ -1,0 +1,174 @@
+#include "host/GameSession.h"
+
+#include <filesystem>
+
+#include "host/CultureInfo.h"
+#include "host/CurlHttpClient.h"
+#include "host/MemoryStore.h"
+#include "host/SceneLoader.h"
+#include "host/SqliteStore.h"
+#include "host/SystemClock.h"
+
+namespace dulcora {
+
+GameSession::GameSession(SessionOptions options, const TypeRegistry& types)
+    : options_(std::move(options)), types_(types), log_(options_.echoLog) {}
+
+GameSession::~GameSession() {
+  // The run goes first: its components still talk to the services.
+  host_.reset();
+  app_.reset();
+}
+
+std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const TypeRegistry& types,
+                                                 std::string& error) {
+  std::unique_ptr<GameSession> s(new GameSession(std::move(options), types));
+  const SessionOptions& o = s->options_;
+
+  s->culture_ = CultureInfo::Find(o.culture);
+  if (s->culture_ == nullptr) {
+    error = "unknown culture " + o.culture;
+    return nullptr;
+  }
+  if (o.savePath.empty()) {
+    auto memory = std::make_unique<MemoryStore>();
+    s->records_ = memory.get();
+    s->store_ = std::move(memory);
+  } else {
+    auto sqlite = SqliteStore::Open(o.savePath, error);
+    if (!sqlite) return nullptr;
+    s->records_ = sqlite.get();
+    s->store_ = std::move(sqlite);
+  }
+  if (o.clockStart) {
+    s->manualClock_ = std::make_unique<ManualClock>(*o.clockStart);
+    s->clock_ = s->manualClock_.get();
+  } else {
+    s->systemClock_ = std::make_unique<SystemClock>();
+    s->clock_ = s->systemClock_.get();
+  }
+  s->random_ = std::make_unique<SeededRandom>(o.seed);
+
+  // Locale tables sit beside the scene: locale/<language>.json, English when
+  // the language has none.
+  const std::filesystem::path dir = std::filesystem::path(o.scenePath).parent_path() / "locale";
+  const std::string language = o.culture.substr(0, o.culture.find('-'));
+  for (const std::string& name : {language, std::string("en")}) {
+    const auto file = dir / (name + ".json");
+    if (!std::filesystem::exists(file)) continue;
+    std::string why;
+    auto table = LocaleTable::Load(file.string(), why);
+    if (!table) {
+      error = why;
+      return nullptr;
+    }
+    s->locale_ = std::make_unique<LocaleTable>(std::move(*table));
+    break;
+  }
+  if (!s->locale_) s->locale_ = std::make_unique<LocaleTable>(std::map<std::string, std::string>{});
+
+  if (o.scripted) {
+    s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
+    s->ads_ = std::make_unique<SimulatedAdNetwork>(SimulatedAdNetwork::Scripted());
+    SandboxStore::Options iap;
+    iap.mode = SandboxStore::Mode::Scripted;
+    s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
+  } else {
+    const Settings& cfg = o.settings;
+    s->http_ = std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds"));
+    SimulatedAdNetwork::Config ads;
+    ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
+    ads.fillRate = cfg.GetDouble("ads.fillRate");
+    ads.displayFailureRate = cfg.GetDouble("ads.displayFailureRate");
+    s->ads_ = std::make_unique<SimulatedAdNetwork>(SimulatedAdNetwork::Simulated(ads, *s->random_));
+    SandboxStore::Options iap;
+    iap.mode = SandboxStore::Mode::Simulated;
+    iap.initLatencySeconds = cfg.GetDouble("iap.initLatencySeconds");
+    s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
+    if (const std::string fail = cfg.GetString("iap.failNext"); !fail.empty())
+      s->purchases_->FailNextPurchase(fail);
+  }
+  s->notifications_ = std::make_unique<LocalNotificationService>(s->records_);
+  s->NewRun();
+  return s;
+}
+
+void GameSession::NewRun() {
+  host_.reset();
+  app_.reset();
+  Services sv;
+  sv.store = store_.get();
+  sv.clock = clock_;
+  sv.culture = culture_;
+  sv.random = random_.get();
+  sv.localization = locale_.get();
+  sv.http = scriptedHttp_ ? static_cast<HttpClient*>(scriptedHttp_.get()) : http_.get();
+  sv.urls = &urls_;
+  sv.ads = ads_.get();
+  sv.purchases = purchases_.get();
+  sv.notifications = notifications_.get();
+  sv.designEvents = &analytics_;
+  sv.attribution = &analytics_;
+  sv.social = &analytics_;
+  sv.publisher = &analytics_;
+  sv.analytics = &analytics_;
+  sv.log = &log_;
+  sv.settings = &options_.settings;
+  sv.tick = [this](double realSeconds) {
+    queue_.Drain();
+    ads_->Tick(realSeconds);
+    purchases_->Tick(realSeconds);
+    analytics_.Tick(realSeconds);
+  };
+  app_ = std::make_unique<AppContext>(sv);
+  host_ = std::make_unique<Host>(*app_, options_.timing);
+  started_ = false;
+}
+
+std::vector<std::string> GameSession::LoadScene() {
+  SceneLoader loader(types_);
+  return loader.LoadFile(options_.scenePath, host_->scene());
+}
+
+std::vector<std::string> GameSession::Start() {
+  if (started_) return {};
+  auto errors = LoadScene();
+  if (!errors.empty()) return errors;
+  started_ = true;
+  host_->scene().Start();
+  return {};
+}
+
+void GameSession::Frame() {
+  if (manualClock_) manualClock_->Advance(1.0 / static_cast<double>(options_.timing.frameRate));
+  host_->Step();
+}
+
+void GameSession::Pause(bool paused) {
+  host_->Pause(paused);
+}
+
+void GameSession::Quit() {
+  if (started_) host_->Quit();
+  store_->Commit();
+}
+
+std::vector<std::string> GameSession::Reload() {
+  Scene& scene = host_->scene();
+  scene.UnloadNonPersistent();
+  scene.ReclaimDestroyed();
+  auto errors = LoadScene();
+  if (!errors.empty()) return errors;
+  scene.Start();
+  return {};
+}
+
+std::vector<std::string> GameSession::Restart() {
+  if (live()) Quit();
+  ads_->Reset();
+  notifications_->Reset();
+  NewRun();
+  return Start();
+}
+
+}  // namespace dulcora

@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+
+namespace dulcora {
+
+// A clock that only moves when told: for scripted runs and tests.
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(DateTime start) : now_(start) {}
+
+  DateTime Now() const override { return now_; }
+  void Set(DateTime value);
+  // Moves on by that many seconds (negative moves back). Fractions of a
+  // microsecond are carried, so many small steps add up without drift.
+  void Advance(double seconds);
+
+  // ISO 8601 local date-time without zone: "2026-12-23T06:10:39", with an
+  // optional fraction of the second and a blank allowed instead of the "T";
+  // the seconds and the whole time part may be left out.
+  static std::optional<DateTime> ParseIso(std::string_view text);
+  // "2026-12-23T06:10:39", with ".ffffff" when the microseconds are not zero.
+  static std::string FormatIso(DateTime value);
+
+ private:
+  DateTime now_;
+  double carryMicros_ = 0;  // in [0, 1)
+};
+
+}  // namespace dulcora

@@ -1,0 +1,133 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Field.h"
+#include "host/GameObject.h"
+
+namespace dulcora {
+
+class Host;
+
+// The scene tree and the object lifecycle: creation and scene-start steps,
+// activation, copies of templates, destruction, and the lookups components
+// use. Tree order is depth-first, parents before children, siblings in order.
+class Scene final : public FieldIo {
+ public:
+  explicit Scene(Host& host);
+  ~Scene() override;
+
+  Host& host() const { return *host_; }
+
+  // Building (the scene loader). Objects built here run nothing until Start.
+  GameObject& CreateObject(std::string name, GameObject* parent);
+
+  // Runs the creation step of every component of every object active in the
+  // hierarchy, then the scene-start step of the same; objects of earlier
+  // loads that already started are left alone.
+  void Start();
+  bool startedOnce() const { return startedOnce_; }
+
+  // Copies a template with its components' current field values; references
+  // into the copied subtree point to the copy. The copy is active, placed at
+  // the root (or under parent) at the given world position, runs its creation
+  // step at once and its scene-start step before its first frame.
+  GameObject* Instantiate(const GameObject& original, Vec3 position, GameObject* parent = nullptr);
+  // Removes an object and its subtree now (references read empty at once;
+  // memory is reclaimed at the end of the frame) or after delay scaled seconds.
+  void Destroy(GameObject* object, double delaySeconds = 0.0);
+  // Keeps a root object through scene loads.
+  void KeepAcrossLoads(GameObject& object);
+  // Drops objects that were built but never started (a load that failed).
+  void DiscardUnstarted(const std::vector<GameObject*>& roots);
+  // Destroys every object that is not kept across loads.
+  void UnloadNonPersistent();
+
+  // Lookups. The Find* forms return active objects only.
+  template <class T>
+  T* FindObjectOfType() const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const;
+  GameObject* FindPath(std::string_view path) const;  // active or not
+  std::string PathOf(const GameObject& object) const override;
+  GameObject* Resolve(std::string_view path) const override { return FindPath(path); }
+
+  const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+  // Visits every object in tree order (active or not); stop by returning false.
+  void ForEachObject(const std::function<bool(GameObject&)>& visit) const;
+
+  // Host plumbing.
+  void OnActiveChanged(GameObject& object);
+  void OnComponentAdded(GameObject& object, Component& component);
+  void RunPendingStarts();
+  void RunDueDestroys(double now);
+  void ReclaimDestroyed();
+  // Live components in tree order, rebuilt when the tree changed.
+  const std::vector<Component*>& LiveComponents();
+  std::uint64_t NextSerial() { return ++serial_; }
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  // Objects removed since the last call (ids), for the client's deltas.
+  std::vector<std::uint64_t> TakeRemoved();
+
+ private:
+  void Activate(GameObject& object, bool parentActive, bool lifecycle);
+  void CreateComponent(Component& c);
+  void DestroyNow(GameObject& object);
+  void MarkDestroyed(GameObject& object);
+  std::shared_ptr<GameObject> CloneTree(const GameObject& original, GameObject* parent,
+                                        std::vector<std::pair<const GameObject*, GameObject*>>& map,
+                                        std::vector<std::pair<Component*, Component*>>& comps);
+  void Dirty() { ++structureVersion_; }
+
+  Host* host_;
+  std::vector<std::shared_ptr<GameObject>> roots_;
+  std::vector<std::weak_ptr<Component>> pendingStart_;
+  struct DelayedDestroy {
+    double at;
+    ObjectRef object;
+  };
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<std::shared_ptr<GameObject>> graveyard_;
+  std::vector<std::uint64_t> removed_;
+  std::vector<Component*> live_;
+  std::uint64_t liveVersion_ = ~0ull;
+  std::uint64_t structureVersion_ = 0;
+  std::uint64_t serial_ = 0;
+  std::uint64_t nextObjectId_ = 0;
+  bool startedOnce_ = false;
+  bool starting_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType() const {
+  T* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& c : o.components())
+      if (c->enabled() && !c->destroyed())
+        if (T* t = dynamic_cast<T*>(c.get())) {
+          found = t;
+          return false;
+        }
+    return true;
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType() const {
+  std::vector<T*> out;
+  ForEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& c : o.components())
+      if (c->enabled() && !c->destroyed())
+        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return true;
+  });
+  return out;
+}
+
+}  // namespace dulcora

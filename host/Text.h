@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "host/Component.h"
+
+namespace dulcora {
+
+// A text label; accepts the rich-text tags the game writes ("<br>", "<color=#RRGGBB>").
+class Text final : public Component {
+  DULCORA_COMPONENT(Text)
+ public:
+  void Fields(FieldVisitor& f) override {
+    f("text", text);
+    f("color", color);
+    f("fontSize", fontSize);
+  }
+  void SetText(std::string value);
+  void SetColor(Color c);
+
+  std::string text;
+  Color color{0, 0, 0, 255};
+  int fontSize = 36;
+};
+
+}  // namespace dulcora

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "host/Component.h"
+
+namespace dulcora {
+
+// How the client draws a world object: a simple shape, a size, a colour and
+// an optional label or sprite.
+class View final : public Component {
+  DULCORA_COMPONENT(View)
+ public:
+  void Fields(FieldVisitor& f) override {
+    f("shape", shape);
+    f("size", size);
+    f("color", color);
+    f("label", label);
+    f("sprite", sprite);
+  }
+  std::string shape = "box";  // box, sphere, cylinder, plane, billboard
+  Vec3 size{1, 1, 1};
+  Color color{};
+  std::string label;
+  std::string sprite;
+};
+
+}  // namespace dulcora

@@ -1,0 +1,377 @@
+// The engine's order facts, on small scenes built for each case.
+#include <gtest/gtest.h>
+
+#include "host/Animator.h"
+#include "host/Button.h"
+#include "host/Collider.h"
+#include "host/Host.h"
+#include "host/LogBuffer.h"
+#include "host/MemoryStore.h"
+#include "host/OpTable.h"
+#include "host/SceneLoader.h"
+#include "host/TypeRegistry.h"
+#include "host/example/ExampleComponents.h"
+#include "host/example/Mover.h"
+#include "platform/Log.h"
+
+namespace dulcora {
+namespace {
+
+// Records every host call as "<call> <label>" in the log.
+class Probe final : public Component {
+  DULCORA_COMPONENT(Probe)
+ public:
+  void Fields(FieldVisitor& f) override {
+    f("label", label);
+    f("other", other);
+    f("peer", peer);
+    f("value", value);
+  }
+  void Ops(OpBinder& b) override {
+    b("Bump", &Probe::Bump);
+    b("Twice", &Probe::Twice);
+    b("Ping", &Probe::Ping);
+  }
+  void OnCreate() override {
+    Say("create");
+    seenAtCreate = static_cast<int>(scene().FindObjectsOfType<Probe>().size());
+  }
+  void OnSceneStart() override { Say("start"); }
+  void OnFrame(float) override {
+    if (logFrames) Say("frame");
+  }
+  void OnPhysicsStep(float) override {
+    if (logFrames) Say("physics");
+  }
+  void OnContact(GameObject& o) override { Say("touched by " + o.name()); }
+  void OnTap() override { Say("tap"); }
+  void OnDisabled() override { Say("disable"); }
+  void Bump(int by) { value += by; }
+  void Ping() { ++value; }
+  int Twice(int x) { return 2 * x; }
+  void Say(const std::string& what) { app().services().log->Write(what + " " + label); }
+
+  std::string label;
+  ObjectRef other;
+  Ref<Probe> peer;
+  int value = 0;
+  int seenAtCreate = -1;
+  bool logFrames = false;
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() {
+    RegisterHostComponents(types);
+    RegisterExampleComponents(types);
+    types.Register<Probe>();
+    Services s;
+    s.store = &store;
+    s.log = &log;
+    app = std::make_unique<AppContext>(s);
+    host = std::make_unique<Host>(*app);
+  }
+  void Load(const std::string& json) {
+    SceneLoader loader(types);
+    auto errors = loader.LoadText(json, "test.json", host->scene());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    host->scene().Start();
+  }
+  GameObject& At(const std::string& path) {
+    GameObject* o = host->scene().FindPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+  template <class T>
+  T& Get(const std::string& path) {
+    return *At(path).GetComponent<T>();
+  }
+  std::vector<std::string> Log() { return log.TakeNew(); }
+
+  TypeRegistry types;
+  MemoryStore store;
+  LogBuffer log;
+  std::unique_ptr<AppContext> app;
+  std::unique_ptr<Host> host;
+};
+
+std::string Obj(const std::string& name, const std::string& extra = "",
+                const std::string& children = "") {
+  std::string s = R"({"name": ")" + name + R"(", "components": [{"type": "Probe", "fields": {"label": ")" +
+                  name + "\"}}]";
+  if (!extra.empty()) s += ", " + extra;
+  if (!children.empty()) s += R"(, "children": [)" + children + "]";
+  return s + "}";
+}
+
+TEST_F(HostTest, CreationStepsAllRunBeforeAnySceneStartAndSkipInactiveObjects) {
+  Load(R"({"objects": [)" + Obj("A", "", Obj("A1")) + "," + Obj("B", R"("active": false)") + "," +
+       Obj("C") + "]}");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"create A", "create A1", "create C", "start A",
+                                             "start A1", "start C"}));
+  // Lookups made during creation see every active object, never the inactive one.
+  EXPECT_EQ(Get<Probe>("/A").seenAtCreate, 3);
+
+  // An object inactive at load is created when first shown, and starts
+  // before its next frame, not at once.
+  At("/B").SetActive(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"create B"}));
+  host->Step();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"start B"}));
+  At("/B").SetActive(false);
+  At("/B").SetActive(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"disable B"}));
+}
+
+TEST_F(HostTest, PhysicsStepsInterleaveWithFramesByScaledTime) {
+  Load(R"({"objects": [)" + Obj("A") + "]}");
+  Probe& p = Get<Probe>("/A");
+  p.logFrames = true;
+  Log();
+  auto stepsPerFrame = [&](int frames) {
+    std::vector<int> counts;
+    for (int i = 0; i < frames; ++i) {
+      host->Step();
+      int n = 0;
+      for (const auto& line : Log()) {
+        if (line == "physics A") ++n;
+        if (line == "frame A") counts.push_back(n);
+      }
+    }
+    return counts;
+  };
+  // 60 frames a second against 50 physics steps: five steps in six frames,
+  // each before the frame that reaches its time.
+  EXPECT_EQ(stepsPerFrame(6), (std::vector<int>{0, 1, 1, 1, 1, 1}));
+  host->SetTimeScale(1.6f);
+  // The scale is 80 steps a second; the leftover of the first part carries on.
+  EXPECT_EQ(stepsPerFrame(6), (std::vector<int>{1, 1, 2, 1, 1, 2}));
+
+  int total = 0;
+  for (int n : stepsPerFrame(60)) total += n;
+  EXPECT_EQ(total, 80);
+}
+
+TEST_F(HostTest, ContactFiresOncePerEntryOnBothSides) {
+  Load(R"({"objects": [
+    {"name": "Gate", "position": [0, 0, 0], "components": [
+      {"type": "Collider", "fields": {"shape": "box", "size": [1, 1, 1]}},
+      {"type": "Probe", "fields": {"label": "Gate"}}]},
+    {"name": "Ball", "position": [-2, 0, 0], "components": [
+      {"type": "Collider", "fields": {"radius": 0.25}},
+      {"type": "Mover", "fields": {"velocity": [5, 0, 0]}},
+      {"type": "Probe", "fields": {"label": "Ball"}}]}]})");
+  Log();
+  // Through the gate and out: one entry.
+  host->Steps(60);
+  auto lines = Log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by Gate Ball"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by Ball Gate"), 1);
+  // Back again: a second entry.
+  Get<Mover>("/Ball").velocity = {-5, 0, 0};
+  host->Steps(60);
+  lines = Log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by Gate Ball"), 1);
+}
+
+TEST_F(HostTest, AnObjectCreatedInsideAVolumeCountsAtTheNextPhysicsStep) {
+  Load(R"({"objects": [
+    {"name": "Zone", "components": [{"type": "Collider", "fields": {"radius": 1}},
+                                    {"type": "Probe", "fields": {"label": "Zone"}}]},
+    {"name": "Seed", "active": false, "components": [
+      {"type": "Collider", "fields": {"radius": 0.1}},
+      {"type": "Probe", "fields": {"label": "Seed"}}]}]})");
+  Log();
+  GameObject* copy = host->scene().Instantiate(At("/Seed"), {0, 0, 0});
+  ASSERT_NE(copy, nullptr);
+  auto lines = Log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by Zone Seed"), 0);
+  host->Step();  // no physics step in the first frame at 60/50
+  host->Step();
+  lines = Log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by Zone Seed"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "touched by " + copy->name() + " Zone"), 1);
+}
+
+TEST_F(HostTest, InstantiateCopiesCurrentValuesAndRemapsReferencesInsideTheCopy) {
+  Load(R"({"objects": [
+    {"name": "Outside", "components": [{"type": "Probe", "fields": {"label": "Outside"}}]},
+    {"name": "Template", "active": false, "components": [
+      {"type": "Probe", "fields": {"label": "T", "other": "/Template/Part", "peer": "/Outside"}}],
+     "children": [{"name": "Part", "components": [{"type": "Probe", "fields": {"label": "P", "peer": "/Template"}}]}]}]})");
+  Log();
+  Get<Probe>("/Template").value = 7;  // changed after load: the copy takes it
+  GameObject* copy = host->scene().Instantiate(At("/Template"), {1, 2, 3});
+  ASSERT_NE(copy, nullptr);
+  Probe& root = *copy->GetComponent<Probe>();
+  GameObject* part = copy->Child("Part");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(root.value, 7);
+  EXPECT_EQ(root.other.get(), part);                          // inside: remapped
+  EXPECT_EQ(root.peer.get(), &Get<Probe>("/Outside"));        // outside: kept
+  EXPECT_EQ(part->GetComponent<Probe>()->peer.get(), &root);  // inside: remapped
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_EQ(copy->position(), (Vec3{1, 2, 3}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"create T", "create P"}));
+  host->Step();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"start T", "start P"}));
+  EXPECT_FALSE(At("/Template").activeInHierarchy());
+}
+
+TEST_F(HostTest, DestroyedObjectsReadEmptyAtOnceAndDelayedOnesGoInScaledTime) {
+  Load(R"({"objects": [)" + Obj("A") + "," + Obj("B") + "]}");
+  Ref<Probe> a(&Get<Probe>("/A"));
+  ObjectRef b(&At("/B"));
+  host->scene().Destroy(a->gameObject().scene().FindPath("/A"));
+  EXPECT_FALSE(a);
+  EXPECT_EQ(host->scene().FindPath("/A"), nullptr);
+  EXPECT_EQ(host->scene().FindObjectsOfType<Probe>().size(), 1u);
+
+  host->SetTimeScale(2.0f);
+  host->scene().Destroy(b.get(), 1.0);  // one scaled second = 30 frames at scale 2
+  host->Steps(29);
+  EXPECT_TRUE(b);
+  host->Step();
+  EXPECT_FALSE(b);
+}
+
+TEST_F(HostTest, PressesAndTapsAreRefusedUnlessTheControlCanBeUsed) {
+  Load(R"({"objects": [
+    {"name": "Target", "components": [{"type": "Probe", "fields": {"label": "T"}}]},
+    {"name": "Ui", "children": [
+      {"name": "Ok", "components": [{"type": "Button", "fields": {"onClick": [
+        {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["2"]}]}}]},
+      {"name": "Off", "components": [{"type": "Button", "fields": {"interactable": false, "onClick": [
+        {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["100"]}]}}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "Button", "fields": {"onClick": [
+        {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["100"]}]}}]}]},
+    {"name": "NoCollider", "components": [{"type": "Probe", "fields": {"label": "N"}}]},
+    {"name": "Tappable", "components": [{"type": "Collider"}, {"type": "Probe", "fields": {"label": "Tappable"}}]}]})");
+  Probe& target = Get<Probe>("/Target");
+  EXPECT_EQ(host->Press(At("/Ui/Ok")), "");
+  EXPECT_EQ(target.value, 2);
+  EXPECT_EQ(host->Press(At("/Ui/Off")), "button is not interactable");
+  EXPECT_EQ(host->Press(At("/Ui/Hidden")), "button is not shown");
+  At("/Ui").SetActive(false);
+  EXPECT_EQ(host->Press(At("/Ui/Ok")), "button is not shown");
+  EXPECT_EQ(host->Press(At("/Target")), "object is not a button");
+  EXPECT_EQ(target.value, 2);
+
+  Log();
+  EXPECT_EQ(host->Tap(At("/NoCollider")), "object has no collider to tap");
+  EXPECT_EQ(host->Tap(At("/Tappable")), "");
+  At("/Tappable").SetActive(false);
+  EXPECT_EQ(host->Tap(At("/Tappable")), "object is not active");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"tap Tappable", "disable Tappable"}));
+}
+
+class Waiter final : public Component {
+  DULCORA_COMPONENT(Waiter)
+ public:
+  void OnSceneStart() override { StartRoutine(Run()); }
+  Routine Run() {
+    co_await Wait(1.0);
+    resumedAt = static_cast<int>(host().frameCount());
+    co_await Wait(1.0);
+    second = true;
+  }
+  int resumedAt = -1;
+  bool second = false;
+};
+
+TEST_F(HostTest, RoutinesWaitInScaledTimeAndStopWithTheirObject) {
+  types.Register<Waiter>();
+  Load(R"({"objects": [{"name": "W", "components": [{"type": "Waiter"}]},
+                       {"name": "V", "components": [{"type": "Waiter"}]},
+                       {"name": "X", "components": [{"type": "Waiter"}]}]})");
+  host->SetTimeScale(1.6f);
+  host->Steps(40);  // 40 frames at 1/60 s scaled by 1.6 = 1.0667 s
+  EXPECT_EQ(Get<Waiter>("/W").resumedAt, 38);  // first frame at or past 1 scaled second
+  At("/V").SetActive(false);
+  Ref<Waiter> x(&Get<Waiter>("/X"));
+  host->scene().Destroy(&At("/X"));
+  host->Steps(60);
+  EXPECT_TRUE(Get<Waiter>("/W").second);
+  EXPECT_FALSE(Get<Waiter>("/V").second);  // stopped when hidden, not resumed when shown
+  At("/V").SetActive(true);
+  host->Steps(60);
+  EXPECT_FALSE(Get<Waiter>("/V").second);
+  EXPECT_FALSE(x);
+}
+
+TEST_F(HostTest, AnimatorTriggersEnterStatesWhoseEventsRunOperations) {
+  Load(R"({"objects": [{"name": "Arm", "components": [
+    {"type": "Probe", "fields": {"label": "Arm"}},
+    {"type": "Animator", "fields": {"defaultState": "idle", "states": [
+      {"name": "idle", "loop": true},
+      {"name": "grab", "length": 1.0, "trigger": "grab", "next": "idle",
+       "events": [{"time": 0.5, "function": "Ping"}]}]}}]}]})");
+  auto& anim = Get<Animator>("/Arm");
+  Probe& probe = Get<Probe>("/Arm");
+  anim.SetTrigger("grab");
+  EXPECT_EQ(anim.currentState(), "grab");
+  host->Steps(29);  // 0.483 s: before the event
+  EXPECT_EQ(probe.value, 0);
+  host->Steps(2);
+  EXPECT_EQ(probe.value, 1);
+  anim.SetSpeed(2.0f);
+  host->Steps(16);  // past the end at double speed: back to idle
+  EXPECT_EQ(anim.currentState(), "idle");
+  EXPECT_EQ(probe.value, 1);
+  EXPECT_EQ(anim.TakeFiredTriggers(), (std::vector<std::string>{"grab"}));
+}
+
+TEST_F(HostTest, LoaderReportsEachErrorWithFileObjectAndFieldAndLoadsNothing) {
+  struct Case {
+    std::string json;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"{\"objects\": [\n  {\"name\": \"A\",,}]}", "test.json: line 2, column 16: malformed JSON"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "test.json: /A: unknown component type \"Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"lable": "x"}}]}]})",
+       "test.json: /A: Probe.unknown field lable"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"value": "7"}}]}]})",
+       "test.json: /A: Probe.value: expected int, got string \"7\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": "/Z"}}]}]})",
+       "test.json: /A: Probe.other: no object at /Z"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/B"}}]}, {"name": "B"}]})",
+       "test.json: /A: Probe.peer: object /B has no Probe"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "C"}, {"name": "C"}]}]})",
+       "test.json: /A/C: name: duplicate sibling name \"C\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Button", "fields": {"onClick": [{"target": "/A", "component": "Button", "op": "Fly"}]}}]}]})",
+       "test.json: /A: Button.onClick binding 0: Button has no operation Fly"},
+  };
+  for (const auto& c : cases) {
+    SceneLoader loader(types);
+    auto errors = loader.LoadText(c.json, "test.json", host->scene());
+    ASSERT_FALSE(errors.empty()) << c.json;
+    EXPECT_EQ(errors[0].substr(0, c.expected.size()), c.expected) << errors[0];
+    EXPECT_TRUE(host->scene().roots().empty()) << c.json;
+  }
+}
+
+TEST_F(HostTest, OperationsConvertTheirArgumentsAndReportMisuse) {
+  Load(R"({"objects": [)" + Obj("A") + "]}");
+  Probe& p = Get<Probe>("/A");
+  EXPECT_EQ(OpTable::Call(p, "Twice", {"21"}).value, 42);
+  EXPECT_EQ(OpTable::Call(p, "Twice", {}).error, "takes 1 argument(s), got 0");
+  EXPECT_EQ(OpTable::Call(p, "Twice", {"x"}).error, "argument 1: expected int, got string \"x\"");
+  EXPECT_EQ(OpTable::Call(p, "Nope", {}).error, "Probe has no operation Nope");
+}
+
+TEST_F(HostTest, ReloadKeepsObjectsMarkedToSurviveAndRestartsTheRest) {
+  Load(R"({"objects": [)" + Obj("Keep") + "," + Obj("Drop") + "]}");
+  host->scene().KeepAcrossLoads(At("/Keep"));
+  Log();
+  host->scene().UnloadNonPersistent();
+  SceneLoader loader(types);
+  ASSERT_TRUE(loader.LoadText(R"({"objects": [)" + Obj("Drop") + "]}", "test.json", host->scene()).empty());
+  host->scene().Start();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"disable Drop", "create Drop", "start Drop"}));
+  EXPECT_EQ(host->scene().FindObjectsOfType<Probe>().size(), 2u);
+}
+
+}  // namespace
+}  // namespace dulcora
