@@ -61,7 +61,11 @@ bool AllZeros(std::string_view digits) {
 
 std::optional<std::string> NonFiniteText(double value) {
   if (std::isnan(value)) return std::string(kNaN);
-  if (std::isinf(value)) return (value < 0 ? "-" : "") + std::string(kInfinity);
+  if (std::isinf(value)) {
+    std::string text = value < 0 ? "-" : "";
+    text += kInfinity;
+    return text;
+  }
   return std::nullopt;
 }
 

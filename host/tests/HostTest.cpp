@@ -3,6 +3,7 @@
 
 #include "host/Animator.h"
 #include "host/Button.h"
+#include "host/Camera.h"
 #include "host/Collider.h"
 #include "host/Host.h"
 #include "host/LogBuffer.h"
@@ -371,6 +372,26 @@ TEST_F(HostTest, ReloadKeepsObjectsMarkedToSurviveAndRestartsTheRest) {
   host->scene().Start();
   EXPECT_EQ(Log(), (std::vector<std::string>{"disable Drop", "create Drop", "start Drop"}));
   EXPECT_EQ(host->scene().FindObjectsOfType<Probe>().size(), 2u);
+}
+
+TEST_F(HostTest, CameraProjectsTheWorldOntoThePortraitScreen) {
+  Load(R"({"objects": [{"name": "Cam", "position": [0, 0, -10],
+                       "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]}]})");
+  const Camera& cam = Get<Camera>("/Cam");
+  EXPECT_EQ(host->screenSize(), (Vec2{1080, 1920}));
+  const Vec3 centre = cam.WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, 540, 1e-3);
+  EXPECT_NEAR(centre.y, 960, 1e-3);
+  EXPECT_NEAR(centre.z, 10, 1e-5);
+  // Up is up and right is right on the screen; the top edge is at tan(30deg) * 10.
+  const Vec3 top = cam.WorldToScreenPoint({0, 10 * std::tan(0.5235988f), 0});
+  EXPECT_NEAR(top.y, 1920, 0.1);
+  EXPECT_GT(cam.WorldToScreenPoint({1, 0, 0}).x, 540);
+  // And back again.
+  const Vec3 back = cam.ScreenToWorldPoint({800, 300, 10});
+  const Vec3 again = cam.WorldToScreenPoint(back);
+  EXPECT_NEAR(again.x, 800, 0.01);
+  EXPECT_NEAR(again.y, 300, 0.01);
 }
 
 }  // namespace
