@@ -1,11 +1,25 @@
 #include "core/GameComponents.h"
 
+#include "analytics/AdjustCustom.h"
+#include "analytics/AppMetEvents.h"
+#include "analytics/FBAnalytic.h"
+#include "core/PlayerData.h"
+#include "core/Wallet.h"
 #include "host/TypeRegistry.h"
+#include "progression/GameUI.h"
 
 namespace dulcora {
 
-void RegisterGameComponents(TypeRegistry&) {
-  // The game's subsystems register their component types here as they land.
+void RegisterGameComponents(TypeRegistry& registry) {
+  // Economy core.
+  registry.Register<Wallet>();
+  registry.Register<PlayerData>();
+  // Progression.
+  registry.Register<GameUI>();
+  // Analytics.
+  registry.Register<AppMetEvents>();
+  registry.Register<FBAnalytic>();
+  registry.Register<AdjustCustom>();
 }
 
 }  // namespace dulcora

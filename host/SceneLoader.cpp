@@ -205,9 +205,9 @@ std::vector<std::string> SceneLoader::LoadText(std::string_view text, const std:
     errors.push_back(fileName + ": format: only format 1 is understood");
 
   Builder b(types_, fileName, scene);
-  // Names must not clash with roots that are already there (kept objects).
+  // Objects kept from an earlier load are not siblings of this load's roots:
+  // the same scene loads again with its own copy, which the game may remove.
   std::set<std::string> rootNames;
-  for (const auto& r : scene.roots()) rootNames.insert(r->name());
   for (std::size_t i = 0; i < objects->size(); ++i)
     b.Object((*objects)[i], nullptr, "", rootNames, i);
   if (b.errors.empty()) b.SetFields();
