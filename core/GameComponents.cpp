@@ -6,6 +6,7 @@
 #include "core/PlayerData.h"
 #include "core/Wallet.h"
 #include "host/TypeRegistry.h"
+#include "logistics/LogisticsComponents.h"
 #include "progression/GameUI.h"
 
 namespace dulcora {
@@ -16,6 +17,8 @@ void RegisterGameComponents(TypeRegistry& registry) {
   registry.Register<PlayerData>();
   // Progression.
   registry.Register<GameUI>();
+  // Logistics.
+  RegisterLogisticsComponents(registry);
   // Analytics.
   registry.Register<AppMetEvents>();
   registry.Register<FBAnalytic>();

@@ -1,6 +1,7 @@
-// A small game run for the economy and analytics tests: the real component
-// types, an in-memory store that outlives restarts, a culture that can change
-// between runs, and the analytics sink.
+// A small game run for the game's tests: the real component types, an
+// in-memory store that outlives restarts, a culture that can change between
+// runs, the analytics sink, a locale table, a seeded random generator, a
+// local clock that moves with the frames and a scripted HTTP client.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,7 +14,12 @@
 #include "host/AppContext.h"
 #include "host/CultureInfo.h"
 #include "host/Host.h"
+#include "host/LocaleTable.h"
 #include "host/LogBuffer.h"
+#include "host/MainThreadQueue.h"
+#include "host/ManualClock.h"
+#include "host/ScriptedHttpClient.h"
+#include "host/SeededRandom.h"
 #include "host/MemoryStore.h"
 #include "host/SceneLoader.h"
 #include "host/Settings.h"
@@ -57,6 +63,14 @@ class EconomyScene : public ::testing::Test {
     s.publisher = &analytics;
     s.analytics = &analytics;
     s.settings = &settings;
+    s.localization = &locale;
+    s.random = &random;
+    s.clock = &clock;
+    s.http = &http;
+    s.tick = [this](double seconds) {
+      queue.Drain();
+      clock.Advance(seconds);
+    };
     app = std::make_unique<AppContext>(s);
     host = std::make_unique<Host>(*app);
     LoadAndStart();
@@ -96,6 +110,11 @@ class EconomyScene : public ::testing::Test {
   LogBuffer log;
   AnalyticsSink analytics;
   Settings settings = Settings::Defaults();
+  LocaleTable locale{std::map<std::string, std::string>{{"Level", "Level"}}};
+  SeededRandom random{1};
+  ManualClock clock{DateTime::FromCivil(2026, 12, 23, 10, 0, 0)};
+  MainThreadQueue queue;
+  ScriptedHttpClient http{queue};
   const Culture* culture = nullptr;
   std::string scene;
   std::unique_ptr<AppContext> app;
