@@ -1,12 +1,13 @@
 #include "core/GameComponents.h"
 
-#include "analytics/AdjustCustom.h"
-#include "analytics/AppMetEvents.h"
-#include "analytics/FBAnalytic.h"
+#include "analytics/AnalyticsComponents.h"
 #include "core/PlayerData.h"
 #include "core/Wallet.h"
 #include "host/TypeRegistry.h"
 #include "logistics/LogisticsComponents.h"
+#include "monetisation/MonetisationComponents.h"
+#include "presentation/PresentationComponents.h"
+#include "production/ProductionComponents.h"
 #include "progression/GameUI.h"
 
 namespace dulcora {
@@ -15,14 +16,16 @@ void RegisterGameComponents(TypeRegistry& registry) {
   // Economy core.
   registry.Register<Wallet>();
   registry.Register<PlayerData>();
+  // Production (with the stand-ins of later subsystems it calls), then the
+  // subsystems that complete them.
+  RegisterProductionComponents(registry);
+  RegisterLogisticsComponents(registry);
   // Progression.
   registry.Register<GameUI>();
-  // Logistics.
-  RegisterLogisticsComponents(registry);
-  // Analytics.
-  registry.Register<AppMetEvents>();
-  registry.Register<FBAnalytic>();
-  registry.Register<AdjustCustom>();
+  // Monetisation, analytics and presentation.
+  RegisterMonetisationComponents(registry);
+  RegisterAnalyticsComponents(registry);
+  RegisterPresentationComponents(registry);
 }
 
 }  // namespace dulcora

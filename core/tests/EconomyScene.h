@@ -71,10 +71,14 @@ class EconomyScene : public ::testing::Test {
       queue.Drain();
       clock.Advance(seconds);
     };
+    AddServices(s);
     app = std::make_unique<AppContext>(s);
     host = std::make_unique<Host>(*app);
     LoadAndStart();
   }
+  // A fixture that needs more services (purchases, notifications) adds them
+  // here; it is called for every new run, before the run starts.
+  virtual void AddServices(Services& /*services*/) {}
   // The same scene again in a new run, optionally under another culture.
   void Restart(const std::string& cultureName = "") {
     Run(scene, cultureName.empty() ? std::string(culture->Name()) : cultureName);

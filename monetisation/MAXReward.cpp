@@ -1,0 +1,7 @@
+#include "monetisation/MAXReward.h"
+
+namespace dulcora {
+
+void MAXReward::ShowInterstitial() {}
+
+}  // namespace dulcora

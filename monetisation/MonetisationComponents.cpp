@@ -1,0 +1,14 @@
+#include "monetisation/MonetisationComponents.h"
+
+#include "host/TypeRegistry.h"
+#include "monetisation/PurchaseUI.h"
+#include "monetisation/Purchaser.h"
+
+namespace dulcora {
+
+void RegisterMonetisationComponents(TypeRegistry& registry) {
+  registry.Register<Purchaser>();
+  registry.Register<PurchaseUI>();
+}
+
+}  // namespace dulcora

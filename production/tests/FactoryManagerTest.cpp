@@ -1,0 +1,124 @@
+#include "production/FactoryManager.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/PlayerData.h"
+#include "core/Wallet.h"
+#include "host/Text.h"
+#include "production/tests/ProductionScene.h"
+
+namespace dulcora {
+namespace {
+
+class FactoryManagerTest : public ProductionScene {
+ protected:
+  // Each entry's look: 'L' locked, 'A' available, 'B' bought.
+  std::string Looks() {
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+      const std::string entry = "/Factories/Entry" + std::to_string(i);
+      const bool locked = At(entry + "/Locked").activeSelf();
+      const bool buy = At(entry + "/Buy").activeSelf();
+      const bool line = At(entry + "/Line").activeSelf();
+      const bool dark = At(entry + "/Dark").activeSelf();
+      if (line && !dark && !locked && !buy) {
+        out += 'B';
+      } else if (buy && !locked && !line && dark) {
+        out += 'A';
+      } else if (locked && !buy && !line && dark) {
+        out += 'L';
+      } else {
+        out += '?';
+      }
+    }
+    return out;
+  }
+  PlayerData& player() { return Get<PlayerData>("/Player"); }
+  Wallet& wallet() { return Get<Wallet>("/Wallet"); }
+};
+
+TEST_F(FactoryManagerTest, LabelsShowThePriceAndTheUnlockLevel) {
+  RunFixture("factory-purchase");
+  const char* prices[] = {"100", "1K", "5K", "20K", "50K"};
+  const char* levels[] = {"1", "5", "8", "12", "15"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string entry = "/Factories/Entry" + std::to_string(i) + "/Locked/";
+    EXPECT_EQ(Get<Text>(entry + "Price").text, prices[i]);
+    EXPECT_EQ(Get<Text>(entry + "Unlock").text, std::string("Unlocks at <br> level ") + levels[i]);
+  }
+}
+
+TEST_F(FactoryManagerTest, LevelUpsMakeTheFirstFourEntriesAvailableAsTheyComeWithoutARestart) {
+  RunFixture("factory-purchase");
+  // Stored level -> looks; the unlock levels are 1, 5, 8, 12, 15 as the player sees them.
+  const std::vector<std::pair<int, std::string>> expected = {
+      {0, "ALLLL"},  {3, "ALLLL"},  {4, "AALLL"}, {7, "AAALL"},
+      {11, "AAAAL"}, {14, "AAAAL"}, {30, "AAAAL"}};
+  EXPECT_EQ(Looks(), "ALLLL");
+  for (const auto& [level, looks] : expected) {
+    while (player().GetLevel() < level) player().UpgradeLevel();
+    EXPECT_EQ(Looks(), looks) << level;
+  }
+}
+
+TEST_F(FactoryManagerTest, BuyingTakesThePriceRecordsTheLineAndReportsIt) {
+  store.SetString("_money", "1099");
+  store.SetInt("_level", 4);
+  RunFixture("factory-purchase");
+  ASSERT_EQ(Looks(), "AALLL");
+  Events();
+  ASSERT_EQ(host->Press(At("/Factories/Entry0/Buy")), "");
+  EXPECT_EQ(wallet().GetMoney(), 999);
+  EXPECT_EQ(store.GetInt("_openedFactoryLine0"), 1);
+  EXPECT_EQ(Looks(), "BALLL");
+  const std::vector<nlohmann::json> events = {
+      R"({"service":"design","name":"NewDesignEvent","values":{"name":"Unlocked_Machines_1","value":1.0}})"_json};
+  EXPECT_EQ(Events(), events);
+
+  // Too little money: nothing happens and the buy control stays.
+  ASSERT_EQ(host->Press(At("/Factories/Entry1/Buy")), "");
+  EXPECT_EQ(wallet().GetMoney(), 999);
+  EXPECT_EQ(store.GetInt("_openedFactoryLine1"), 0);
+  EXPECT_EQ(Looks(), "BALLL");
+  EXPECT_TRUE(Events().empty());
+
+  // Exactly the price is enough.
+  wallet().SetMoney(1);
+  ASSERT_EQ(host->Press(At("/Factories/Entry1/Buy")), "");
+  EXPECT_EQ(wallet().GetMoney(), 0);
+  EXPECT_EQ(Looks(), "BBLLL");
+
+  // A locked entry's control is hidden, so it cannot be pressed.
+  EXPECT_NE(host->Press(At("/Factories/Entry2/Buy")), "");
+
+  Restart();
+  EXPECT_EQ(Looks(), "BBLLL");
+}
+
+TEST_F(FactoryManagerTest, TheFifthEntryOnlyEverShowsAsBought) {
+  store.SetInt("_level", 50);
+  store.SetInt("_openedFactoryLine2", 1);
+  RunFixture("factory-purchase");
+  EXPECT_EQ(Looks(), "AABAL");
+  store.SetInt("_openedFactoryLine4", 1);
+  Restart();
+  EXPECT_EQ(Looks(), "AABAB");
+}
+
+TEST_F(FactoryManagerTest, EntriesThePlayerDataCannotRecordAreNotSold) {
+  store.SetString("_money", "1000000");
+  Run(Replaced(FixtureScene("factory-purchase"), "[100, 1000, 5000, 20000, 50000]",
+               "[100, 1000, 5000, 20000, 50000, 10]"));
+  FactoryManager& manager = Get<FactoryManager>("/Factories");
+  manager.BuyFactory(5);
+  manager.BuyFactory(-1);
+  manager.BuyFactory(9);
+  EXPECT_EQ(wallet().GetMoney(), 1000000);
+  EXPECT_EQ(player().CountOpenedFactory(), 0);
+}
+
+}  // namespace
+}  // namespace dulcora
