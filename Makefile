@@ -2,14 +2,22 @@
 # machine lacks first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev \
-  nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libboost-dev chromium
+# The browser client's sources; its build lands in web/dist, which the game serves.
+WEB_SOURCES := $(wildcard web/src/*.ts web/src/*.css) web/index.html web/vite.config.ts \
+  web/tsconfig.json web/package.json
+# Open the browser where there is a desktop to open it on.
+PLAY_OPEN := $(if $(DISPLAY)$(WAYLAND_DISPLAY),--open)
 
-.PHONY: all deps build build-asan play test test-unit test-asan bench format clean
+.PHONY: all deps build build-asan web play test test-unit test-asan test-web bench format clean
 
 all: build
 
+# Node.js may come from elsewhere than Debian; only a machine without npm gets Debian's.
 deps:
 	@tools/install-deps $(DEBIAN_PACKAGES)
+	@command -v npm >/dev/null 2>&1 || tools/install-deps nodejs npm
 
 build: deps
 	cmake --preset default >/dev/null
@@ -19,13 +27,26 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora
 
-play: build
-	build/default/dulcora play $(ARGS)
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
+	cd web && npm ci --no-audit --no-fund
 
-test: build build-asan
+web/dist/index.html: web/node_modules/.package-lock.json $(WEB_SOURCES)
+	cd web && npm run build
+
+web: web/dist/index.html
+
+play: build web
+	build/default/dulcora play $(PLAY_OPEN) $(ARGS)
+
+test: build build-asan web
 	cd build/default && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora build/asan/dulcora_tests --gtest_brief=1
+	$(MAKE) --no-print-directory test-web
+
+# The browser tests: headless Chromium against `dulcora play`; screenshots in build/web-artifacts.
+test-web: build web
+	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora npm test
 
 bench: deps
 	cmake --preset release >/dev/null
@@ -37,4 +58,4 @@ format:
 	  analytics presentation app bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf build
+	rm -rf build web/dist

@@ -1,53 +1,305 @@
 #include "app/PlayLoop.h"
 
-#include <chrono>
-#include <csignal>
-#include <iostream>
+#include <ostream>
 #include <thread>
+
+#include "app/ClientMessage.h"
+#include "app/PlayServer.h"
 
 namespace dulcora {
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-void OnStopSignal(int) { stopRequested = 1; }
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kNotificationInterval = std::chrono::seconds(1);
+
+std::string Dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+int PhaseRank(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Stationary:
+      return 0;
+    case TouchPhase::Moved:
+      return 1;
+    case TouchPhase::Began:
+      return 2;
+    case TouchPhase::Ended:
+    case TouchPhase::Canceled:
+      return 3;
+  }
+  return 0;
+}
+
+// Several touch messages may arrive within one frame; the frame sees one set
+// with the movement summed, the latest positions and the weightiest phase
+// (an end is never lost, nor a beginning).
+void MergeTouches(std::vector<Touch>& into, const std::vector<Touch>& next) {
+  std::vector<Touch> merged = next;
+  for (std::size_t i = 0; i < merged.size() && i < into.size(); ++i) {
+    merged[i].deltaPosition.x += into[i].deltaPosition.x;
+    merged[i].deltaPosition.y += into[i].deltaPosition.y;
+    if (PhaseRank(into[i].phase) > PhaseRank(merged[i].phase)) merged[i].phase = into[i].phase;
+  }
+  into = std::move(merged);
+}
+
+GameObject* FindById(Scene& scene, std::uint64_t id) {
+  GameObject* found = nullptr;
+  scene.ForEachObject([&](GameObject& o) {
+    if (o.id() != id || o.destroyed()) return true;
+    found = &o;
+    return false;
+  });
+  return found;
+}
 
 }  // namespace
 
-int RunPlayLoop(SessionOptions options, const TypeRegistry& types, double seconds) {
-  std::string error;
-  const int fps = options.timing.frameRate;
-  const std::string scene = options.scenePath;
-  auto session = GameSession::Create(std::move(options), types, error);
-  if (!session) {
-    std::cerr << "dulcora: " << error << "\n";
-    return 2;
-  }
-  auto errors = session->Start();
-  if (!errors.empty()) {
-    for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
-    return 2;
-  }
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-  std::cout << "dulcora: playing " << scene << " in real time at " << fps
-            << " frames per second; Ctrl-C stops" << std::endl;
+PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop,
+                   double seconds, std::ostream& out)
+    : session_(session), server_(server), stop_(stop), seconds_(seconds), out_(out) {
+  session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
+}
 
-  using Clock = std::chrono::steady_clock;
-  const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-  auto next = Clock::now();
-  const auto until = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  while (!stopRequested && !session->host().quit()) {
-    session->Frame();
+PlayLoop::~PlayLoop() {
+  session_.urls().SetForward({});
+}
+
+int PlayLoop::Run() {
+  const int fps = session_.options().timing.frameRate;
+  const auto frame =
+      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+  const auto begin = SteadyClock::now();
+  auto next = begin;
+  if (session_.live()) snapshot_.Delta(session_.host());
+  while (!stop_.load()) {
+    TakeEvents();
+    if (!UpdateRun()) break;
+    if (Running()) {
+      if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
+      session_.Frame();
+    } else {
+      touches_.clear();
+    }
+    Publish();
+
     next += frame;
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     // Fell far behind (a stall): catch up from now rather than racing.
     if (now - next > frame * 10) next = now;
     std::this_thread::sleep_until(next);
-    if (seconds > 0 && Clock::now() >= until) break;
+    if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
+      break;
   }
-  session->Quit();
-  std::cout << "dulcora: stopped after " << session->host().frameCount() << " frames" << std::endl;
-  return 0;
+  if (session_.live()) session_.Quit();
+  out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
+       << std::endl;
+  return status_;
+}
+
+void PlayLoop::TakeEvents() {
+  for (ServerEvent& e : server_.TakeEvents()) {
+    switch (e.kind) {
+      case ServerEvent::Kind::Connected:
+        clients_[e.client] = Client{};
+        needScene_.push_back(e.client);
+        connectedSinceQuit_ = true;
+        break;
+      case ServerEvent::Kind::Disconnected:
+        clients_.erase(e.client);
+        std::erase(needScene_, e.client);
+        break;
+      case ServerEvent::Kind::Message:
+        if (clients_.contains(e.client)) Handle(e.client, e.command);
+        break;
+    }
+  }
+}
+
+void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
+  using Kind = ClientCommand::Kind;
+  Client& state = clients_[client];
+  switch (c.kind) {
+    case Kind::Pause:
+      state.visible = false;
+      return;
+    case Kind::Resume:
+      state.visible = true;
+      return;
+    case Kind::Quit:
+      state.leaving = true;
+      return;
+    default:
+      break;
+  }
+  if (!session_.live()) {
+    Refuse(client, ClientMessage::Name(c.kind),
+           c.kind == Kind::Tap || c.kind == Kind::Press ? std::optional(c.id) : std::nullopt,
+           "the game is not running");
+    return;
+  }
+  Host& host = session_.host();
+  switch (c.kind) {
+    case Kind::Tap:
+    case Kind::Press: {
+      const bool tap = c.kind == Kind::Tap;
+      const std::uint64_t id = c.id;
+      // Applied in the next frame's input phase, as a touch on the device is.
+      host.QueueInput([this, &host, client, id, tap] {
+        GameObject* object = FindById(host.scene(), id);
+        const std::string why = object == nullptr ? "no object with id " + std::to_string(id)
+                                : tap             ? host.Tap(*object)
+                                                  : host.Press(*object);
+        if (!why.empty()) Refuse(client, tap ? "tap" : "press", id, why);
+      });
+      return;
+    }
+    case Kind::Touch:
+      MergeTouches(touches_, c.touches);
+      return;
+    case Kind::Viewport:
+      viewport_ = c.size;
+      host.SetScreenSize(c.size);
+      return;
+    case Kind::PurchaseConfirm:
+    case Kind::PurchaseCancel: {
+      std::string why;
+      const bool ok = c.kind == Kind::PurchaseConfirm ? session_.purchases().ConfirmPending(why)
+                                                      : session_.purchases().CancelPending(why);
+      if (!ok) Refuse(client, "purchase", std::nullopt, why);
+      return;
+    }
+    case Kind::AdClosed: {
+      std::string why;
+      if (!session_.ads().FinishShowing(c.rewarded, why))
+        Refuse(client, "ad-closed", std::nullopt, why);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool PlayLoop::Watched() const {
+  for (const auto& [id, c] : clients_)
+    if (!c.leaving) return true;
+  return false;
+}
+
+bool PlayLoop::Running() {
+  if (!session_.live() || session_.host().paused()) return false;
+  return Watched();
+}
+
+bool PlayLoop::UpdateRun() {
+  const bool watched = Watched();
+  if (watched) everWatched_ = true;
+  if (!session_.live()) {
+    if (!watched || !connectedSinceQuit_) return true;
+    // A page opened after the game quit: the application starts again.
+    const auto errors = session_.Restart();
+    if (!errors.empty()) {
+      for (const auto& e : errors) out_ << "dulcora: " << e << "\n";
+      status_ = 2;
+      return false;
+    }
+    ++run_;
+    endedSent_ = false;
+    if (viewport_) session_.host().SetScreenSize(*viewport_);
+    snapshot_.Reset();
+    snapshot_.Delta(session_.host());
+    needScene_.clear();
+    for (const auto& [id, c] : clients_) needScene_.push_back(id);
+    out_ << "dulcora: a page connected: the game starts again (run " << run_ << ")" << std::endl;
+  }
+  if (everWatched_ && !watched) {
+    session_.Quit();
+    connectedSinceQuit_ = false;
+    out_ << "dulcora: the last page closed: the game quit; it starts again when a page connects"
+         << std::endl;
+    return true;
+  }
+  bool visible = false;
+  for (const auto& [id, c] : clients_) visible = visible || (!c.leaving && c.visible);
+  const bool pause = watched && !visible;
+  if (session_.host().paused() != pause) session_.Pause(pause);
+  return true;
+}
+
+void PlayLoop::Publish() {
+  if (!session_.live()) {
+    // The game quit by itself while pages watch: they say so and offer a new run.
+    if (!endedSent_ && Watched()) {
+      server_.Broadcast(Dump({{"type", "ended"}}));
+      endedSent_ = true;
+      connectedSinceQuit_ = false;
+    }
+    return;
+  }
+  Host& host = session_.host();
+  const Json delta = snapshot_.Delta(host);
+  if (!delta.is_null()) server_.Broadcast(Dump(delta));
+  const bool newcomers = !needScene_.empty();
+  if (newcomers) {
+    Json full = snapshot_.Full(host);
+    full["run"] = run_;
+    const std::string text = Dump(full);
+    for (std::uint64_t id : needScene_) server_.SendScene(id, text);
+    needScene_.clear();
+  }
+  PublishServices(newcomers);
+}
+
+void PlayLoop::PublishServices(bool force) {
+  // A newcomer hears of what is open; everyone hears of a change.
+  const auto pending = session_.purchases().PendingPurchase();
+  if (pending != pendingPurchase_ || (force && pending)) {
+    pendingPurchase_ = pending;
+    Json message = {{"type", "purchase"}, {"product", nullptr}, {"price", ""}};
+    if (pending) {
+      message["product"] = *pending;
+      if (const Product* p = session_.purchases().WithId(*pending))
+        message["price"] = p->localizedPriceString;
+    }
+    server_.Broadcast(Dump(message));
+  }
+  const bool showing = session_.ads().IsShowing();
+  if (showing != adShowing_ || (force && showing)) {
+    adShowing_ = showing;
+    server_.Broadcast(Dump({{"type", "ad"}, {"showing", showing}}));
+  }
+  for (const std::string& url : std::exchange(openedUrls_, {}))
+    server_.Broadcast(Dump({{"type", "url"}, {"url", url}}));
+
+  // Reminders come due whether or not the game is in front; in front, the
+  // game hears of them as well.
+  const auto now = SteadyClock::now();
+  if (clients_.empty() || now < nextNotificationCheck_) return;
+  nextNotificationCheck_ = now + kNotificationInterval;
+  LocalNotificationService& notes = session_.notifications();
+  const DateTime clock = session_.clock().Now();
+  std::vector<ScheduledNotification> due;
+  if (Running()) {
+    for (const ScheduledNotification& n : notes.Scheduled()) {
+      std::string why;
+      if (n.notification.fireTime <= clock && notes.Receive(n.id, why)) due.push_back(n);
+    }
+  } else {
+    due = notes.DueBy(clock);
+  }
+  for (const ScheduledNotification& n : due)
+    server_.Broadcast(Dump({{"type", "notification"},
+                            {"channel", n.channelId},
+                            {"title", n.notification.title},
+                            {"text", n.notification.text}}));
+}
+
+void PlayLoop::Refuse(std::uint64_t client, std::string_view request,
+                      std::optional<std::uint64_t> id, const std::string& reason) {
+  Json message = {{"type", "refused"}, {"request", request}, {"reason", reason}};
+  if (id) message["id"] = *id;
+  server_.Send(client, Dump(message));
 }
 
 }  // namespace dulcora

@@ -1,12 +1,74 @@
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SceneSnapshot.h"
 #include "host/GameSession.h"
 
 namespace dulcora {
 
-class TypeRegistry;
+class PlayServer;
+struct ClientCommand;
 
-// Runs the game in real time until stopped (Ctrl-C, SIGTERM) or for the
-// given seconds; stopping runs the quit event and closes the save.
-int RunPlayLoop(SessionOptions options, const TypeRegistry& types, double seconds);
+// The game in real time on the main thread, watched by the browser pages of
+// a PlayServer. The pages are the application's screen: frames run while at
+// least one page is open and not all of them are hidden; all hidden pauses
+// the game (the pause event); the last page closing quits it (the quit
+// event), and the next page to connect starts a new run on the same save.
+class PlayLoop {
+ public:
+  // `stop` ends the loop (Ctrl-C); `seconds` > 0 ends it after that long.
+  PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop, double seconds,
+           std::ostream& out);
+  ~PlayLoop();
+  PlayLoop(const PlayLoop&) = delete;
+  PlayLoop& operator=(const PlayLoop&) = delete;
+
+  // Until stopped; runs the quit event on the way out. Returns the exit
+  // status (2 when a new run cannot load the scene).
+  int Run();
+
+ private:
+  struct Client {
+    bool visible = true;
+    bool leaving = false;  // said quit: the page is closing
+  };
+
+  void TakeEvents();
+  void Handle(std::uint64_t client, const ClientCommand& command);
+  bool UpdateRun();
+  bool Watched() const;
+  bool Running();
+  void Publish();
+  void PublishServices(bool force);
+  void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,
+              const std::string& reason);
+
+  GameSession& session_;
+  PlayServer& server_;
+  const std::atomic<bool>& stop_;
+  double seconds_;
+  std::ostream& out_;
+  SceneSnapshot snapshot_;
+  std::map<std::uint64_t, Client> clients_;
+  std::vector<std::uint64_t> needScene_;
+  std::vector<Touch> touches_;
+  std::optional<Vec2> viewport_;
+  std::vector<std::string> openedUrls_;
+  std::optional<std::string> pendingPurchase_;
+  bool adShowing_ = false;
+  bool everWatched_ = false;
+  bool connectedSinceQuit_ = false;
+  bool endedSent_ = false;
+  int run_ = 1;
+  std::chrono::steady_clock::time_point nextNotificationCheck_{};
+  int status_ = 0;
+};
 
 }  // namespace dulcora

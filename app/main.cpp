@@ -1,10 +1,16 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <CLI/CLI.hpp>
-#include <csignal>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/PlayLoop.h"
+#include "app/PlayServer.h"
 #include "app/ScriptDriver.h"
 #include "core/GameComponents.h"
 #include "host/ManualClock.h"
@@ -12,6 +18,9 @@
 #include "host/SystemClock.h"
 #include "host/TypeRegistry.h"
 #include "host/example/ExampleComponents.h"
+#include "platform/Culture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -59,6 +68,127 @@ bool BuildSession(const CommonOptions& o, dulcora::SessionOptions& s, std::strin
   return true;
 }
 
+// The save when none is named: the user's data directory, as desktop
+// programs keep theirs.
+std::string DefaultSavePath(std::string& error) {
+  std::filesystem::path dir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
+    dir = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    dir = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    error = "no HOME directory for the save; name one with --save";
+    return {};
+  }
+  dir /= "dulcora";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir.string() + ": " + ec.message();
+    return {};
+  }
+  return (dir / "save.db").string();
+}
+
+// Hands the address to the desktop's browser; failing that, the printed
+// address is there to copy.
+void OpenBrowser(const std::string& url) {
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+      0) {
+    std::cerr << "dulcora: cannot start xdg-open; open the address above in a browser\n";
+    return;
+  }
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+struct PlayOptions {
+  std::string host;
+  int port = -1;
+  std::string web;
+  bool open = false;
+  double seconds = 0;
+};
+
+int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
+  std::string error;
+  dulcora::SessionOptions s;
+  if (!BuildSession(common, s, error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  std::atomic<bool> stop{false};
+  dulcora::ServerOptions server;
+  server.host = play.host.empty() ? s.settings.GetString("server.host") : play.host;
+  server.port = play.port >= 0 ? play.port : s.settings.GetInt("server.port");
+  server.token = s.settings.GetString("server.token");
+  server.webRoot = play.web.empty() ? std::filesystem::path(DULCORA_SOURCE_DIR) / "web" / "dist"
+                                    : std::filesystem::path(play.web);
+  server.dateText = [clock = std::make_shared<dulcora::SystemClock>()] {
+    return dulcora::FormatDateInvariant(clock->Now(), "dd-MM-yyyy hh:mm:ss:tt");
+  };
+  server.onStopSignal = [&stop] { stop = true; };
+  dulcora::PlayServer web(server);
+  if (!web.Start(error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+
+  // The time server is this one unless the settings name another.
+  const std::string localDate = web.LocalBase() + "/Date.php";
+  if (s.settings.GetString("timeserver.url") ==
+          dulcora::Settings::Defaults().GetString("timeserver.url") &&
+      s.settings.GetString("timeserver.url") != localDate) {
+    common.overrides.push_back("timeserver.url=" + localDate);
+    if (!BuildSession(common, s, error)) {
+      std::cerr << "dulcora: " << error << "\n";
+      return 2;
+    }
+  }
+  if (common.save.empty()) {
+    s.savePath = s.settings.GetString("save.path");
+    if (s.savePath.empty()) s.savePath = DefaultSavePath(error);
+    if (s.savePath.empty()) {
+      std::cerr << "dulcora: " << error << "\n";
+      return 2;
+    }
+  }
+  s.scripted = false;
+  s.echoLog = true;
+  const std::string scene = s.scenePath, save = s.savePath;
+  auto session = dulcora::GameSession::Create(std::move(s), types, error);
+  if (!session) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  if (const auto errors = session->Start(); !errors.empty()) {
+    for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
+    return 2;
+  }
+  if (!web.files().available())
+    std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
+              << "): run make play, or npm ci && npm run build in web/\n";
+  std::cout << "dulcora: playing " << scene << " on the save " << save << "\n";
+  const auto urls = web.Urls();
+  std::cout << "dulcora: open " << urls.front() << "\n";
+  for (std::size_t i = 1; i < urls.size(); ++i) std::cout << "dulcora:   or " << urls[i] << "\n";
+  if (!web.loopbackOnly())
+    std::cout << "dulcora: reachable from other machines of the network; the address carries "
+                 "the access token\n";
+  std::cout << "dulcora: Ctrl-C stops" << std::endl;
+  if (play.open) OpenBrowser(urls.front());
+
+  int status = 0;
+  {
+    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout);
+    status = loop.Run();
+  }
+  web.Stop();
+  session.reset();  // closes the save
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,10 +204,18 @@ int main(int argc, char** argv) {
   script->add_option("--clock", clock, "Start of the local clock, ISO 8601 (default: now)");
 
   CommonOptions playOpts;
-  double seconds = 0;
-  auto* play = app.add_subcommand("play", "Run the game in real time");
+  PlayOptions playServer;
+  auto* play = app.add_subcommand("play", "Run the game in real time and serve it to a browser");
   AddCommon(*play, playOpts);
-  play->add_option("--seconds", seconds, "Stop after this many seconds (default: run until stopped)");
+  play->add_option("--host", playServer.host,
+                   "Address to listen on (default: server.host, 127.0.0.1); beyond loopback an "
+                   "access token is required");
+  play->add_option("--port", playServer.port, "Port (default: server.port, 8080; 0: any free one)")
+      ->check(CLI::Range(0, 65535));
+  play->add_option("--web", playServer.web, "The built client's folder (default: web/dist)");
+  play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
+  play->add_option("--seconds", playServer.seconds,
+                   "Stop after this many seconds (default: run until stopped)");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -113,12 +251,5 @@ int main(int argc, char** argv) {
     return driver.Run(in);
   }
 
-  dulcora::SessionOptions s;
-  if (!BuildSession(playOpts, s, error)) {
-    std::cerr << "dulcora: " << error << "\n";
-    return 2;
-  }
-  s.scripted = false;
-  s.echoLog = true;
-  return dulcora::RunPlayLoop(std::move(s), types, seconds);
+  return Play(playOpts, playServer, types);
 }

@@ -294,6 +294,12 @@ SimulatedAdNetwork::Unit* SimulatedAdNetwork::OldestPendingLoad() {
   return oldest;
 }
 
+bool SimulatedAdNetwork::IsShowing() const {
+  for (const Unit& unit : units_)
+    if (unit.showing) return true;
+  return false;
+}
+
 SimulatedAdNetwork::Unit* SimulatedAdNetwork::FirstShowing() {
   for (Unit& unit : units_) {
     if (unit.showing) return &unit;

@@ -66,6 +66,8 @@ class SimulatedAdNetwork final : public RewardedAds {
   // only reaches the call log. False when no ad is showing.
   bool FinishShowing(bool rewarded);
   bool FinishShowing(bool rewarded, std::string& reason);
+  // Whether an ad is on screen, waiting for the client's close.
+  bool IsShowing() const;
 
   // Scripted outcomes; each delivers what is queued first, then fires at
   // once (this is the driver's call, not the game's). False, with the reason,

@@ -1,0 +1,212 @@
+#include "app/HttpSession.h"
+
+#include <chrono>
+
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "app/ClientConnection.h"
+#include "app/PlayServer.h"
+
+namespace dulcora {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr auto kReadTimeout = std::chrono::seconds(30);
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+
+// The page loads only its own scripts and styles and talks only to its
+// own server.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; media-src 'self' data: blob:; connect-src 'self'; "
+    "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+
+// Boost of this age has a string_view of its own.
+std::string_view View(boost::beast::string_view s) {
+  return {s.data(), s.size()};
+}
+
+std::string_view PathOf(std::string_view target) {
+  return target.substr(0, target.find_first_of("?#"));
+}
+
+template <class Message>
+void CommonHeaders(Message& m) {
+  m.set(http::field::server, "dulcora");
+  m.set("X-Content-Type-Options", "nosniff");
+  m.set("Referrer-Policy", "no-referrer");
+}
+
+}  // namespace
+
+HttpSession::HttpSession(PlayServer& server, boost::asio::ip::tcp::socket socket)
+    : server_(server), stream_(std::move(socket)) {
+  beast::error_code ec;
+  const auto peer = stream_.socket().remote_endpoint(ec);
+  peerIsLoopback_ = !ec && peer.address().is_loopback();
+}
+
+void HttpSession::Run() {
+  Read();
+}
+
+void HttpSession::Read() {
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  parser_->body_limit(0);
+  stream_.expires_after(kReadTimeout);
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+}
+
+void HttpSession::OnRead(beast::error_code ec) {
+  if (ec == http::error::end_of_stream) {
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
+    return;
+  }
+  if (ec) {
+    // A request too large or malformed gets an answer before the close.
+    if (ec == http::error::header_limit || ec == http::error::body_limit ||
+        ec == http::error::bad_target || ec == http::error::bad_method ||
+        ec == http::error::bad_version || ec == http::error::bad_field) {
+      http::response<http::string_body> res{http::status::bad_request, 11};
+      CommonHeaders(res);
+      res.set(http::field::content_type, "text/plain; charset=utf-8");
+      res.keep_alive(false);
+      res.body() = "bad request\n";
+      res.prepare_payload();
+      Reply(std::move(res));
+    }
+    return;
+  }
+  Handle(parser_->release());
+}
+
+void HttpSession::Text(const Request& request, unsigned status, std::string body) {
+  http::response<http::string_body> res{static_cast<http::status>(status), request.version()};
+  CommonHeaders(res);
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.set(http::field::cache_control, "no-store");
+  res.keep_alive(request.keep_alive());
+  if (request.method() != http::verb::head) res.body() = std::move(body);
+  res.prepare_payload();
+  Reply(std::move(res));
+}
+
+void HttpSession::Handle(Request request) {
+  const AccessPolicy& policy = server_.policy();
+  const std::string target(request.target());
+  const std::string_view path = PathOf(target);
+  const std::string host(request[http::field::host]);
+
+  if (!policy.HostAllowed(host)) {
+    Text(request, 403, "This server answers only at its own address.\n");
+    return;
+  }
+  const bool read = request.method() == http::verb::get || request.method() == http::verb::head;
+
+  // The game's own time request comes from this machine without the token.
+  if (path == "/Date.php" && read &&
+      (peerIsLoopback_ || policy.PresentsToken(target, View(request[http::field::cookie])))) {
+    Text(request, 200, server_.options().dateText ? server_.options().dateText() : "");
+    return;
+  }
+  if (!policy.PresentsToken(target, View(request[http::field::cookie]))) {
+    Text(request, 403,
+         "Open the address that `dulcora play` printed: it carries the access token.\n");
+    return;
+  }
+
+  if (beast::websocket::is_upgrade(request)) {
+    if (path != "/ws") {
+      Text(request, 404, "not found\n");
+      return;
+    }
+    if (!policy.OriginAllowed(View(request[http::field::origin]), host)) {
+      Text(request, 403, "WebSocket refused: the page is not from this server (Origin).\n");
+      return;
+    }
+    if (!server_.HasRoomForClient()) {
+      Text(request, 503, "Too many tabs are watching this game.\n");
+      return;
+    }
+    stream_.expires_never();
+    auto connection = std::make_shared<ClientConnection>(server_, stream_.release_socket(),
+                                                         server_.NextClientId());
+    connection->Accept(std::move(request));
+    return;
+  }
+
+  if (!read) {
+    Text(request, 405, "only GET and HEAD\n");
+    return;
+  }
+  const auto file = server_.files().Resolve(target);
+  if (!file) {
+    if (!server_.files().available() && path == "/") {
+      Text(request, 503,
+           "The browser client is not built yet: run `make play` (or `npm ci && npm run build` "
+           "in web/).\n");
+      return;
+    }
+    Text(request, 404, "not found\n");
+    return;
+  }
+
+  http::file_body::value_type body;
+  beast::error_code ec;
+  body.open(file->c_str(), beast::file_mode::scan, ec);
+  if (ec) {
+    Text(request, 404, "not found\n");
+    return;
+  }
+  const bool html = file->extension() == ".html";
+  const bool hashed = path.starts_with("/assets/");
+  const auto size = body.size();
+  auto decorate = [&](auto& res) {
+    CommonHeaders(res);
+    res.set(http::field::content_type, std::string(StaticFiles::ContentType(*file)));
+    // Built assets carry a content hash in their names; the page does not.
+    res.set(http::field::cache_control,
+            hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    if (html) res.set("Content-Security-Policy", kPagePolicy);
+    // The page's own requests (scripts, the socket) then carry the token.
+    if (policy.tokenRequired() && policy.PresentsToken(target, {}))
+      res.set(http::field::set_cookie, std::string(AccessPolicy::kCookie) + "=" + policy.token() +
+                                           "; Path=/; HttpOnly; SameSite=Strict");
+    res.keep_alive(request.keep_alive());
+  };
+  if (request.method() == http::verb::head) {
+    http::response<http::empty_body> res{http::status::ok, request.version()};
+    decorate(res);
+    res.content_length(size);
+    Reply(std::move(res));
+    return;
+  }
+  http::response<http::file_body> res{std::piecewise_construct, std::make_tuple(std::move(body)),
+                                      std::make_tuple(http::status::ok, request.version())};
+  decorate(res);
+  res.content_length(size);
+  Reply(std::move(res));
+}
+
+template <class Response>
+void HttpSession::Reply(Response response) {
+  auto owned = std::make_shared<Response>(std::move(response));
+  http::async_write(
+      stream_, *owned, [self = shared_from_this(), owned](beast::error_code ec, std::size_t) {
+        if (ec) return;
+        if (owned->need_eof()) {
+          self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
+          return;
+        }
+        self->Read();
+      });
+}
+
+}  // namespace dulcora

@@ -1,0 +1,465 @@
+// The game server against real sockets: what a browser (or anything else on
+// the machine) may send it, and what it must refuse while the game goes on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "app/PlayLoop.h"
+#include "app/PlayServer.h"
+#include "host/GameSession.h"
+#include "host/TypeRegistry.h"
+#include "host/example/ExampleComponents.h"
+
+namespace dulcora {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 5s;
+
+// A WebSocket client as a page would be, reading in the background of its
+// own io_context so that waits can time out.
+class TestClient {
+ public:
+  explicit TestClient(int port) : port_(port), ws_(io_) {}
+
+  // Whether the server accepted the handshake.
+  bool Connect(const std::string& origin, const std::string& target = "/ws") {
+    tcp::resolver resolver(io_);
+    net::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port_)));
+    ws_.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& req) { req.set(http::field::origin, origin); }));
+    beast::error_code ec;
+    ws_.handshake("127.0.0.1:" + std::to_string(port_), target, ec);
+    if (ec) return false;
+    open_ = true;
+    Arm();
+    return true;
+  }
+
+  void Send(const std::string& text, bool binary = false) {
+    ws_.binary(binary);
+    bool done = false;
+    ws_.async_write(net::buffer(text), [&](beast::error_code, std::size_t) { done = true; });
+    while (!done && !closed_) Run(kWait);
+    ws_.text(true);
+  }
+
+  // The next message, or nothing within the time (or when closed).
+  std::optional<Json> Next(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (messages_.empty() && !closed_ && std::chrono::steady_clock::now() < deadline)
+      Run(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                std::chrono::steady_clock::now()));
+    if (messages_.empty()) return std::nullopt;
+    Json j = Json::parse(messages_.front());
+    messages_.pop_front();
+    return j;
+  }
+
+  // The first message that fits, skipping the others.
+  template <class Pred>
+  std::optional<Json> WaitFor(Pred fits, std::chrono::milliseconds timeout = kWait) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto m = Next(std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()));
+      if (!m) return std::nullopt;
+      if (fits(*m)) return m;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Json> Refusal() {
+    return WaitFor([](const Json& m) { return m["type"] == "refused"; });
+  }
+
+  // Waits for the server to close the connection; its close code.
+  int WaitClosed() {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!closed_ && std::chrono::steady_clock::now() < deadline) Run(100ms);
+    return closed_ ? ws_.reason().code : -1;
+  }
+
+  void Close() {
+    if (!open_ || closed_) return;
+    beast::error_code ec;
+    ws_.next_layer().close(ec);
+  }
+
+ private:
+  void Arm() {
+    ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        closed_ = true;
+        return;
+      }
+      messages_.push_back(beast::buffers_to_string(buffer_.data()));
+      buffer_.consume(buffer_.size());
+      Arm();
+    });
+  }
+  void Run(std::chrono::milliseconds d) {
+    if (io_.stopped()) io_.restart();
+    io_.run_one_for(d);
+  }
+
+  int port_;
+  net::io_context io_;
+  websocket::stream<tcp::socket> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> messages_;
+  bool open_ = false;
+  bool closed_ = false;
+};
+
+struct HttpReply {
+  unsigned status = 0;
+  std::string body;
+  std::string cookie;
+};
+
+HttpReply Get(int port, const std::string& target, const std::string& cookie = {}) {
+  net::io_context io;
+  tcp::socket socket(io);
+  tcp::resolver resolver(io);
+  net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+  http::request<http::empty_body> req{http::verb::get, target, 11};
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  if (!cookie.empty()) req.set(http::field::cookie, cookie);
+  http::write(socket, req);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  beast::error_code ec;
+  http::read(socket, buffer, res, ec);
+  return {res.result_int(), res.body(), std::string(res[http::field::set_cookie])};
+}
+
+// The status a WebSocket upgrade request gets (101: accepted).
+unsigned UpgradeStatus(int port, const std::string& origin, const std::string& host,
+                       const std::string& target = "/ws") {
+  net::io_context io;
+  tcp::socket socket(io);
+  tcp::resolver resolver(io);
+  net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+  http::request<http::empty_body> req{http::verb::get, target, 11};
+  req.set(http::field::host, host);
+  req.set(http::field::connection, "Upgrade");
+  req.set(http::field::upgrade, "websocket");
+  req.set(http::field::sec_websocket_version, "13");
+  req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  if (!origin.empty()) req.set(http::field::origin, origin);
+  http::write(socket, req);
+  beast::flat_buffer buffer;
+  http::response_parser<http::empty_body> res;
+  res.skip(true);  // a refusal has a body, an acceptance none: the status is what counts
+  beast::error_code ec;
+  http::read_header(socket, buffer, res, ec);
+  return res.get().result_int();
+}
+
+std::uint64_t IdOf(const Json& scene, const std::string& name) {
+  for (const Json& o : scene["objects"])
+    if (o["name"] == name) return o["id"].get<std::uint64_t>();
+  ADD_FAILURE() << "no object " << name << " in the scene";
+  return 0;
+}
+
+// A delta saying the object's Text now reads `text`.
+auto TextBecomes(std::uint64_t id, const std::string& text) {
+  return [id, text](const Json& m) {
+    if (m["type"] != "delta" || !m.contains("objects")) return false;
+    for (const Json& o : m["objects"]) {
+      if (o["id"] != id || !o.contains("components")) continue;
+      for (const Json& c : o["components"])
+        if (c["type"] == "Text" && c["fields"]["text"] == text) return true;
+    }
+    return false;
+  };
+}
+
+class PlayServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("dulcora-server-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "web" / "assets");
+    std::ofstream(dir_ / "web" / "index.html") << "<!doctype html><title>the client</title>";
+    std::ofstream(dir_ / "web" / "assets" / "app.js") << "console.log('client')";
+    std::ofstream(dir_ / "web" / ".hidden") << "hidden";
+    std::ofstream(dir_ / "secret.txt") << "SECRET-OUTSIDE";
+    std::filesystem::create_symlink(dir_ / "secret.txt", dir_ / "web" / "link-out");
+    RegisterHostComponents(types_);
+    RegisterExampleComponents(types_);
+  }
+
+  void TearDown() override {
+    Stop();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Start(std::string token = {}) {
+    ServerOptions o;
+    o.host = "127.0.0.1";
+    o.port = 0;
+    o.token = std::move(token);
+    o.webRoot = dir_ / "web";
+    o.dateText = [] { return std::string("23-12-2026 10:00:00:AM"); };
+    server_ = std::make_unique<PlayServer>(o);
+    std::string error;
+    ASSERT_TRUE(server_->Start(error)) << error;
+    port_ = server_->port();
+
+    SessionOptions s;
+    s.scenePath = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+    s.scripted = false;
+    session_ = GameSession::Create(std::move(s), types_, error);
+    ASSERT_NE(session_, nullptr) << error;
+    ASSERT_TRUE(session_->Start().empty());
+    loop_ = std::make_unique<PlayLoop>(*session_, *server_, stop_, 0.0, out_);
+    thread_ = std::thread([this] { loop_->Run(); });
+  }
+
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (server_) server_->Stop();
+  }
+
+  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // A connected page and the scene it got first.
+  std::pair<std::unique_ptr<TestClient>, Json> Page(const std::string& target = "/ws") {
+    auto c = std::make_unique<TestClient>(port_);
+    EXPECT_TRUE(c->Connect(Origin(), target));
+    auto scene = c->WaitFor([](const Json& m) { return m["type"] == "scene"; });
+    EXPECT_TRUE(scene.has_value());
+    return {std::move(c), scene.value_or(Json::object())};
+  }
+
+  std::filesystem::path dir_;
+  TypeRegistry types_;
+  std::unique_ptr<PlayServer> server_;
+  std::unique_ptr<GameSession> session_;
+  std::unique_ptr<PlayLoop> loop_;
+  std::atomic<bool> stop_{false};
+  std::ostringstream out_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
+  Start();
+  auto [page, scene] = Page();
+  const std::uint64_t counter = IdOf(scene, "Counter");
+  const std::uint64_t label = IdOf(scene, "CounterLabel");
+
+  struct Case {
+    std::string message;
+    bool binary;
+    std::string reason;  // a part of the reason given
+  };
+  const Case cases[] = {
+      {"not json", false, "malformed JSON"},
+      {"[1, 2]", false, "JSON object"},
+      {R"({"id": 3})", false, "missing \"type\""},
+      {R"({"type": "warp"})", false, "unknown message type"},
+      {R"({"type": "tap"})", false, "missing \"id\""},
+      {R"({"type": "tap", "id": -4})", false, "non-negative"},
+      {R"({"type": "press", "id": "Counter"})", false, "non-negative"},
+      {R"({"type": "touch", "phase": "moved", "touches": []})", false, "1 to 10"},
+      {R"({"type": "touch", "phase": "hover", "touches": [{"x":1,"y":1,"dx":0,"dy":0}]})", false,
+       "\"phase\""},
+      {R"({"type": "touch", "phase": "moved", "touches": [{"x":1,"y":1,"dx":1e300,"dy":0}]})",
+       false, "out of range"},
+      {R"({"type": "viewport", "w": 0, "h": 1920})", false, "at least 1x1"},
+      {R"({"type": "purchase", "action": "steal"})", false, "confirm or cancel"},
+      {R"({"type": "tap", "id": 1})", true, "binary"},
+      {R"({"type": "tap", "id": 1, "pad": ")" + std::string(5000, 'x') + "\"}", false, "too large"},
+      // Understood, but the game says no.
+      {R"({"type": "tap", "id": 999999})", false, "no object with id 999999"},
+      {R"({"type": "press", "id": )" + std::to_string(counter) + "}", false, "not a button"},
+      {R"({"type": "purchase", "action": "confirm"})", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 80));
+    page->Send(c.message, c.binary);
+    const auto refusal = page->Refusal();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_NE((*refusal)["reason"].get<std::string>().find(c.reason), std::string::npos)
+        << (*refusal)["reason"];
+  }
+
+  // The same connection still plays.
+  page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  EXPECT_TRUE(page->WaitFor(TextBecomes(label, "Taps: 1")).has_value());
+}
+
+TEST_F(PlayServerTest, AFloodIsThrottledAndAHugeMessageClosesOnlyItsConnection) {
+  Start();
+  auto [flooder, scene] = Page();
+  auto [bystander, ignored] = Page();
+  const std::uint64_t counter = IdOf(scene, "Counter");
+  const std::uint64_t label = IdOf(scene, "CounterLabel");
+
+  for (int i = 0; i < 300; ++i) flooder->Send(R"({"type": "viewport", "w": 1080, "h": 1920})");
+  const auto refusal = flooder->Refusal();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_NE((*refusal)["reason"].get<std::string>().find("too many messages"), std::string::npos);
+
+  // Far past the size limit the message is not even read: that socket closes.
+  flooder->Send(std::string(100 * 1024, ' '));
+  EXPECT_EQ(flooder->WaitClosed(), static_cast<int>(websocket::close_code::too_big));
+
+  bystander->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  EXPECT_TRUE(bystander->WaitFor(TextBecomes(label, "Taps: 1")).has_value());
+}
+
+TEST_F(PlayServerTest, RefusesAWebSocketFromAnotherOrigin) {
+  Start();
+  const std::string self = "127.0.0.1:" + std::to_string(port_);
+  struct Case {
+    std::string origin;
+    std::string host;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"", self, 403},
+      {"http://evil.example", self, 403},
+      {"http://127.0.0.1:1", self, 403},
+      {"https://" + self, self, 403},
+      {"null", self, 403},
+      // A rebound DNS name: the page is "same origin" with a name that is not ours.
+      {"http://evil.example:" + std::to_string(port_), "evil.example:" + std::to_string(port_),
+       403},
+      {"http://" + self, self, 101},
+      {"http://localhost:" + std::to_string(port_), "localhost:" + std::to_string(port_), 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin + " at " + c.host);
+    EXPECT_EQ(UpgradeStatus(port_, c.origin, c.host), c.status);
+  }
+}
+
+TEST_F(PlayServerTest, ServesOnlyTheClientFiles) {
+  Start();
+  struct Case {
+    std::string target;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"/", 200},
+      {"/index.html?v=2", 200},
+      {"/assets/app.js", 200},
+      {"/../secret.txt", 404},
+      {"/assets/../../secret.txt", 404},
+      {"/%2e%2e/secret.txt", 404},
+      {"/..%2fsecret.txt", 404},
+      {"/assets/..%5c..%5csecret.txt", 404},
+      {"/link-out", 404},  // a link that leads outside
+      {"/.hidden", 404},
+      {"/assets/", 404},  // no listings
+      {"/assets", 404},
+      {"/%00", 404},
+      {"/%zz", 404},
+      {"//etc/passwd", 404},
+      {"/" + (dir_ / "secret.txt").string(), 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const HttpReply r = Get(port_, c.target);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body.find("SECRET"), std::string::npos);
+  }
+  EXPECT_NE(Get(port_, "/").body.find("the client"), std::string::npos);
+  EXPECT_EQ(Get(port_, "/Date.php").body, "23-12-2026 10:00:00:AM");
+}
+
+TEST_F(PlayServerTest, WithATokenEveryRequestMustPresentIt) {
+  Start("0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(Get(port_, "/").status, 403u);
+  EXPECT_EQ(Get(port_, "/?token=wrong").status, 403u);
+  const HttpReply page = Get(port_, "/?token=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(page.status, 200u);
+  // The page's own requests carry the token in the cookie it was given.
+  const std::string cookie = page.cookie.substr(0, page.cookie.find(';'));
+  EXPECT_EQ(Get(port_, "/assets/app.js", cookie).status, 200u);
+  // The game's own time request comes from this machine.
+  EXPECT_EQ(Get(port_, "/Date.php").status, 200u);
+
+  EXPECT_EQ(UpgradeStatus(port_, Origin(), "127.0.0.1:" + std::to_string(port_)), 403u);
+  auto [with, scene] = Page("/ws?token=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(scene["type"], "scene");
+}
+
+TEST_F(PlayServerTest, PagesAreTheApplicationScreen) {
+  Start();
+  // The log is the one thing of the game's that may be read meanwhile.
+  const auto logged = [this](const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& l : session_->log().Lines())
+        if (l == line) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  {
+    auto [page, scene] = Page();
+    const std::uint64_t counter = IdOf(scene, "Counter");
+    page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+    ASSERT_TRUE(page->WaitFor(TextBecomes(IdOf(scene, "CounterLabel"), "Taps: 1")));
+    // Hidden: paused; shown again: resumed; closing: the game quits.
+    page->Send(R"({"type": "pause"})");
+    ASSERT_TRUE(logged("pause A true"));
+    page->Send(R"({"type": "resume"})");
+    ASSERT_TRUE(logged("pause A false"));
+    page->Send(R"({"type": "quit"})");
+    page->Close();
+    ASSERT_TRUE(logged("quit A"));
+  }
+  // The next page starts a new run on the same save.
+  auto [again, scene] = Page();
+  EXPECT_EQ(scene["run"], 2);
+  bool counted = false;
+  for (const Json& o : scene["objects"])
+    if (o["name"] == "CounterLabel")
+      for (const Json& c : o["components"])
+        counted = counted || (c["type"] == "Text" && c["fields"]["text"] == "Taps: 1");
+  EXPECT_TRUE(counted);
+  again->Close();
+  Stop();
+
+  std::string log;
+  for (const std::string& line : session_->log().Lines()) log += line + "\n";
+  // The second run started after the first quit, and quit in its turn.
+  const auto quit = log.find("quit A");
+  const auto started = log.find("start A", quit);
+  EXPECT_NE(started, std::string::npos) << log;
+  EXPECT_NE(log.find("quit A", started), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace dulcora

@@ -1,0 +1,74 @@
+import type { ClientMessage, ServerMessage } from "./protocol";
+
+// The game server's socket, reopened by itself whenever it closes (a server
+// restart, a network change), with a growing pause between tries.
+export class Connection {
+  private socket: WebSocket | null = null;
+  private retryMs = 500;
+  private timer: number | undefined;
+  private stopped = false;
+
+  constructor(
+    private readonly onMessage: (message: ServerMessage) => void,
+    private readonly onOpen: () => void,
+    private readonly onClose: (reason: string) => void,
+  ) {}
+
+  get open(): boolean {
+    return this.socket?.readyState === WebSocket.OPEN;
+  }
+
+  start(): void {
+    this.stopped = false;
+    this.connect();
+  }
+
+  // Closes now and connects again at once (a new run of the game).
+  restart(): void {
+    this.socket?.close();
+    this.socket = null;
+    window.clearTimeout(this.timer);
+    this.retryMs = 500;
+    this.connect();
+  }
+
+  stop(): void {
+    this.stopped = true;
+    window.clearTimeout(this.timer);
+    this.socket?.close();
+  }
+
+  send(message: ClientMessage): void {
+    if (this.open) this.socket!.send(JSON.stringify(message));
+  }
+
+  private connect(): void {
+    const token = new URLSearchParams(location.search).get("token");
+    const scheme = location.protocol === "https:" ? "wss" : "ws";
+    const url = `${scheme}://${location.host}/ws${token ? `?token=${encodeURIComponent(token)}` : ""}`;
+    const socket = new WebSocket(url);
+    this.socket = socket;
+    socket.onopen = () => {
+      this.retryMs = 500;
+      this.onOpen();
+    };
+    socket.onmessage = (event) => {
+      if (typeof event.data !== "string") return;
+      let message: ServerMessage;
+      try {
+        message = JSON.parse(event.data) as ServerMessage;
+      } catch {
+        return;
+      }
+      this.onMessage(message);
+    };
+    socket.onclose = (event) => {
+      if (this.socket !== socket) return;
+      this.socket = null;
+      this.onClose(event.reason);
+      if (this.stopped) return;
+      this.timer = window.setTimeout(() => this.connect(), this.retryMs);
+      this.retryMs = Math.min(this.retryMs * 2, 5000);
+    };
+  }
+}

@@ -1,0 +1,198 @@
+import "./style.css";
+import { Connection } from "./connection";
+import { Overlay } from "./overlay";
+import { PointerInput } from "./input";
+import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
+import { SceneModel, type Changes } from "./sceneModel";
+import { Services } from "./services";
+import { Sound } from "./audio";
+import { Stage } from "./stage";
+import { World } from "./world";
+
+const stageElement = document.getElementById("stage")!;
+const canvas = document.getElementById("world") as HTMLCanvasElement;
+const status = document.getElementById("status")!;
+
+const stage = new Stage(stageElement);
+const model = new SceneModel();
+const sound = new Sound();
+let run = 0;
+let frame = 0;
+let wakeLock: { release(): Promise<void> } | null = null;
+
+function showStatus(text: string, action?: { label: string; run: () => void }): void {
+  status.replaceChildren();
+  status.hidden = text.length === 0;
+  const p = document.createElement("p");
+  p.textContent = text;
+  status.appendChild(p);
+  if (action) {
+    const b = document.createElement("button");
+    b.textContent = action.label;
+    b.addEventListener("click", action.run);
+    status.appendChild(b);
+  }
+}
+
+let world: World;
+try {
+  world = new World(canvas, model);
+} catch (error) {
+  showStatus("This browser cannot draw the game (WebGL is not available).");
+  throw error;
+}
+
+const connection = new Connection(onMessage, onOpen, onClose);
+const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
+  connection.send({ type: "press", id }),
+);
+const services = new Services(document.getElementById("services")!, connection);
+new PointerInput(canvas, stage, world, connection, () => sound.unlock());
+document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
+
+function sendViewport(): void {
+  const [w, h] = stage.referenceSize;
+  connection.send({ type: "viewport", w, h });
+}
+
+function layout(): void {
+  stage.layout();
+  world.resize(stage.width, stage.height);
+  overlay.relayout();
+}
+
+function onOpen(): void {
+  showStatus("");
+  sendViewport();
+  if (document.hidden) connection.send({ type: "pause" });
+}
+
+function onClose(reason: string): void {
+  showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
+}
+
+function applied(changes: Changes): void {
+  world.update(changes);
+  overlay.update(changes);
+}
+
+function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
+  if (cursor !== undefined) {
+    stageElement.dataset.cursor = cursor;
+    stageElement.classList.toggle("game-cursor", cursor.length > 0);
+  }
+  if (keepAwake === undefined) return;
+  const lock = (navigator as Navigator & { wakeLock?: { request(type: "screen"): Promise<{ release(): Promise<void> }> } }).wakeLock;
+  if (keepAwake && !wakeLock && lock) {
+    lock.request("screen").then((l) => (wakeLock = l), () => undefined);
+  } else if (!keepAwake && wakeLock) {
+    void wakeLock.release();
+    wakeLock = null;
+  }
+}
+
+function onScene(m: SceneMessage): void {
+  world.clear();
+  overlay.clear();
+  services.clear();
+  run = m.run;
+  frame = m.frame;
+  applied(model.reset(m));
+  setScreen(m.cursor, m.keepAwake);
+}
+
+function onDelta(m: DeltaMessage): void {
+  frame = m.frame;
+  applied(model.apply(m));
+  for (const t of m.triggers ?? []) world.pulse(t.id);
+  for (const p of m.particles ?? []) world.burst(p.id, p.count);
+  const muted = overlay.videoPlaying();
+  for (const s of m.sounds ?? []) {
+    const source = model.component(s.id, "SoundSource");
+    if (muted || source?.fields.mute === true) continue;
+    sound.play(s.clip, s.volume);
+  }
+  setScreen(m.cursor, m.keepAwake);
+}
+
+function onMessage(m: ServerMessage): void {
+  switch (m.type) {
+    case "scene":
+      return onScene(m);
+    case "delta":
+      return onDelta(m);
+    case "refused":
+      // The game decides what may be done; a refusal is news, not a fault.
+      console.info(`dulcora: ${m.request ?? "message"} refused: ${m.reason}`);
+      return;
+    case "purchase":
+      return services.showPurchase(m.product, m.price);
+    case "ad":
+      return services.showAd(m.showing);
+    case "url":
+      return services.openUrl(m.url);
+    case "notification":
+      return services.notify(m.title, m.text);
+    case "ended":
+      showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
+      return;
+  }
+}
+
+let resizeTimer: number | undefined;
+window.addEventListener("resize", () => {
+  layout();
+  window.clearTimeout(resizeTimer);
+  resizeTimer = window.setTimeout(sendViewport, 100);
+});
+
+// The page is the application's screen: hidden pauses the game, shown
+// resumes it, closed quits it.
+document.addEventListener("visibilitychange", () => {
+  connection.send({ type: document.hidden ? "pause" : "resume" });
+});
+window.addEventListener("pagehide", () => {
+  connection.send({ type: "quit" });
+  connection.stop();
+});
+window.addEventListener("pageshow", (e) => {
+  if (e.persisted) connection.start();
+});
+
+let last = performance.now();
+function tick(now: number): void {
+  const dt = Math.min(0.1, (now - last) / 1000);
+  last = now;
+  world.render(dt);
+  requestAnimationFrame(tick);
+}
+
+// For tests and tools: where things are, without knowing what they mean.
+Object.assign(window, {
+  dulcora: {
+    get run() {
+      return run;
+    },
+    get frame() {
+      return frame;
+    },
+    get connected() {
+      return connection.open;
+    },
+    idOf: (path: string) => model.find(path),
+    // What an object's Text says, on the interface or in the world.
+    textOf: (path: string) => {
+      const id = model.find(path);
+      return id === undefined ? undefined : model.component(id, "Text")?.fields.text;
+    },
+    screenPointOf: (path: string) => {
+      const id = model.find(path);
+      return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
+    },
+  },
+});
+
+layout();
+showStatus("Connecting to the game…");
+connection.start();
+requestAnimationFrame(tick);

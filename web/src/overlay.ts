@@ -1,0 +1,235 @@
+import type { ComponentState } from "./protocol";
+import type { Changes, SceneModel } from "./sceneModel";
+import type { Stage } from "./stage";
+import { css, parseColor, spriteColor, tint } from "./palette";
+import { cssColor, renderRichText } from "./richText";
+
+interface Widget {
+  element: HTMLDivElement;
+  image?: HTMLDivElement;
+  fill?: HTMLDivElement;
+  text?: HTMLDivElement;
+  video?: HTMLDivElement;
+  signature: string;
+}
+
+function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
+  const v = c?.fields[name];
+  return v === undefined || v === null ? fallback : (v as T);
+}
+
+function className(name: string): string {
+  return name.toLowerCase().replace(/[^a-z0-9_-]+/g, "-");
+}
+
+// The interface as HTML over the canvas: each object with a ScreenPlacement
+// is a box at its anchor and offset (reference pixels of the 1080-wide
+// screen, origin bottom left, centred on that point; inside a placed parent,
+// anchored in the parent's box), showing its Image
+// (sprite as a colour, fill as a bar), its Text and, for a Button, taking
+// presses. Tree order is draw order. A playing VideoPlayer shows a stand-in
+// picture where it sits.
+export class Overlay {
+  private readonly widgets = new Map<number, Widget>();
+  private readonly loose = new Map<number, HTMLDivElement>(); // videos without a placement
+
+  constructor(
+    private readonly root: HTMLElement,
+    private readonly model: SceneModel,
+    private readonly stage: Stage,
+    private readonly press: (id: number) => void,
+  ) {}
+
+  clear(): void {
+    this.root.replaceChildren();
+    this.widgets.clear();
+    this.loose.clear();
+  }
+
+  update(changes: Changes): void {
+    for (const id of changes.removed) this.drop(id);
+    for (const id of changes.touched) this.refresh(id);
+    if (changes.structure) this.reorder();
+  }
+
+  relayout(): void {
+    for (const id of this.widgets.keys()) this.refresh(id, true);
+    for (const id of this.loose.keys()) this.refresh(id, true);
+  }
+
+  // Whether any video plays (the game's sound is muted meanwhile).
+  videoPlaying(): boolean {
+    for (const node of this.model.nodes.values()) {
+      const v = node.state.components.find((c) => c.type === "VideoPlayer");
+      if (v && v.enabled && v.state?.playing === true && this.model.activeInHierarchy(node.state.id)) return true;
+    }
+    return false;
+  }
+
+  private drop(id: number): void {
+    this.widgets.get(id)?.element.remove();
+    this.widgets.delete(id);
+    this.loose.get(id)?.remove();
+    this.loose.delete(id);
+  }
+
+  private refresh(id: number, force = false): void {
+    const node = this.model.get(id);
+    if (!node) return this.drop(id);
+    const placement = this.model.component(id, "ScreenPlacement");
+    const video = this.model.component(id, "VideoPlayer");
+    if (!placement) {
+      this.widgets.get(id)?.element.remove();
+      this.widgets.delete(id);
+      this.looseVideo(id, video);
+      return;
+    }
+    const image = this.model.component(id, "Image");
+    const text = this.model.component(id, "Text");
+    const button = this.model.component(id, "Button");
+    const signature = JSON.stringify([node.state.components, node.state.active]);
+    let w = this.widgets.get(id);
+    if (!w) {
+      const element = document.createElement("div");
+      element.className = "ui";
+      element.dataset.id = String(id);
+      w = { element, signature: "" };
+      this.widgets.set(id, w);
+      this.root.appendChild(element);
+      element.addEventListener("click", (event) => {
+        const b = this.model.component(id, "Button");
+        if (!b) return;
+        event.stopPropagation();
+        if (b.enabled && field(b, "interactable", true)) this.press(id);
+        else element.animate([{ transform: "translateX(0)" }, { transform: "translateX(4px)" }, { transform: "translateX(0)" }], 180);
+      });
+    }
+    const e = w.element;
+    e.dataset.path = this.model.path(id);
+    e.hidden = !this.model.activeInHierarchy(id);
+    this.place(id, e, placement);
+    if (!force && w.signature === signature) return;
+    w.signature = signature;
+
+    e.classList.toggle("ui-button", button !== undefined);
+    e.classList.toggle("locked", button !== undefined && !(button.enabled && field(button, "interactable", true)));
+    e.classList.toggle("ui-image", image !== undefined);
+    // Pictures and controls take the pointer; bare text lets it through to the world.
+    e.style.pointerEvents = image || button ? "auto" : "none";
+
+    if (image) {
+      if (!w.image) {
+        w.image = document.createElement("div");
+        w.image.className = "ui-picture";
+        w.fill = document.createElement("div");
+        w.fill.className = "ui-fill";
+        w.image.appendChild(w.fill);
+        e.prepend(w.image);
+      }
+      const sprite = field(image, "sprite", "");
+      const color = tint(sprite ? spriteColor(sprite) : { r: 255, g: 255, b: 255, a: 255 }, parseColor(image.fields.color));
+      const fill = Math.max(0, Math.min(1, field(image, "fillAmount", 1)));
+      w.image.className = "ui-picture" + (sprite ? ` sprite-${className(sprite)}` : "");
+      w.image.dataset.sprite = sprite;
+      w.image.dataset.fill = fill.toFixed(3);
+      w.image.style.display = image.enabled ? "" : "none";
+      // A partly filled image reads as a bar: the track faint, the fill solid.
+      w.image.style.background = fill < 1 ? css(color, 0.28) : "transparent";
+      w.fill!.style.background = css(color);
+      w.fill!.style.width = `${fill * 100}%`;
+    } else if (w.image) {
+      w.image.remove();
+      w.image = w.fill = undefined;
+    }
+
+    if (text) {
+      if (!w.text) {
+        w.text = document.createElement("div");
+        w.text.className = "ui-text";
+        e.appendChild(w.text);
+      }
+      const s = this.stage.scale;
+      renderRichText(w.text, field(text, "text", ""), s);
+      w.text.style.fontSize = `${field(text, "fontSize", 36) * s}px`;
+      w.text.style.color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
+      w.text.style.display = text.enabled ? "" : "none";
+    } else if (w.text) {
+      w.text.remove();
+      w.text = undefined;
+    }
+
+    const playing = video?.enabled === true && video.state?.playing === true;
+    if (playing && !w.video) {
+      w.video = this.videoPicture(String(video!.fields.clip ?? ""));
+      e.appendChild(w.video);
+    } else if (!playing && w.video) {
+      w.video.remove();
+      w.video = undefined;
+    }
+  }
+
+  // The box of a placed object in CSS pixels from the stage's bottom left.
+  // An object placed inside another placed one is anchored in that one's box
+  // (a window's parts move with the window); the others in the screen's.
+  private box(id: number, placement: ComponentState): { x: number; y: number; w: number; h: number } {
+    const s = this.stage.scale;
+    let parent = { x: 0, y: 0, w: this.stage.width, h: this.stage.height };
+    for (let a = this.model.get(id)?.state.parent ?? null; a !== null; a = this.model.get(a)?.state.parent ?? null) {
+      const outer = this.model.component(a, "ScreenPlacement");
+      if (outer) {
+        parent = this.box(a, outer);
+        break;
+      }
+    }
+    const anchor = field<number[]>(placement, "anchor", [0.5, 0.5]);
+    const offset = field<number[]>(placement, "offset", [0, 0]);
+    const size = field<number[]>(placement, "size", [200, 100]);
+    const w = size[0] * s;
+    const h = size[1] * s;
+    const cx = parent.x + anchor[0] * parent.w + offset[0] * s;
+    const cy = parent.y + anchor[1] * parent.h + offset[1] * s;
+    return { x: cx - w / 2, y: cy - h / 2, w, h };
+  }
+
+  private place(id: number, e: HTMLElement, placement: ComponentState): void {
+    const b = this.box(id, placement);
+    e.style.left = `${b.x}px`;
+    e.style.top = `${this.stage.height - b.y - b.h}px`;
+    e.style.width = `${b.w}px`;
+    e.style.height = `${b.h}px`;
+  }
+
+  private looseVideo(id: number, video: ComponentState | undefined): void {
+    const playing =
+      video !== undefined && video.enabled && video.state?.playing === true && this.model.activeInHierarchy(id);
+    const shown = this.loose.get(id);
+    if (playing && !shown) {
+      const picture = this.videoPicture(String(video!.fields.clip ?? ""));
+      picture.classList.add("loose");
+      picture.dataset.path = this.model.path(id);
+      this.loose.set(id, picture);
+      this.root.appendChild(picture);
+    } else if (!playing && shown) {
+      shown.remove();
+      this.loose.delete(id);
+    }
+  }
+
+  private videoPicture(clip: string): HTMLDivElement {
+    const picture = document.createElement("div");
+    picture.className = "ui-video";
+    const title = document.createElement("span");
+    title.textContent = `▶ ${clip || "video"}`;
+    picture.appendChild(title);
+    return picture;
+  }
+
+  private reorder(): void {
+    let z = 1;
+    for (const id of this.model.treeOrder()) {
+      const w = this.widgets.get(id);
+      if (w) w.element.style.zIndex = String(z++);
+    }
+    for (const picture of this.loose.values()) picture.style.zIndex = String(z + 1);
+  }
+}

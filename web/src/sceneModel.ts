@@ -1,0 +1,146 @@
+import type { ComponentState, DeltaMessage, ObjectState, SceneMessage, Vec3 } from "./protocol";
+
+export interface SceneNode {
+  state: ObjectState;
+  children: number[];
+}
+
+export interface Changes {
+  // Objects whose own state changed or that are new, and every descendant
+  // of theirs (a parent's move or hiding changes where and whether they show).
+  touched: Set<number>;
+  removed: number[];
+  // The tree changed (objects made or removed): draw order is to be redone.
+  structure: boolean;
+}
+
+// The scene as the server describes it: the tree, each object's state, and
+// the world placement worked out the way the game's engine does it (world
+// position = parent's position + parent's world scale × local position;
+// rotations are the objects' own, for display).
+export class SceneModel {
+  readonly nodes = new Map<number, SceneNode>();
+  roots: number[] = [];
+
+  reset(scene: SceneMessage): Changes {
+    this.nodes.clear();
+    this.roots = [];
+    for (const o of scene.objects) this.insert(o);
+    return { touched: new Set(this.nodes.keys()), removed: [], structure: true };
+  }
+
+  apply(delta: DeltaMessage): Changes {
+    const changes: Changes = { touched: new Set(), removed: [], structure: false };
+    for (const id of delta.removed ?? []) {
+      if (this.remove(id, changes.removed)) changes.structure = true;
+    }
+    const roots: number[] = [];
+    for (const change of delta.objects ?? []) {
+      const node = this.nodes.get(change.id);
+      if (node) {
+        Object.assign(node.state, change);
+      } else if (change.components !== undefined && change.name !== undefined) {
+        this.insert(change as ObjectState);
+        changes.structure = true;
+      } else {
+        continue;
+      }
+      roots.push(change.id);
+    }
+    for (const id of roots) this.collect(id, changes.touched);
+    return changes;
+  }
+
+  get(id: number): SceneNode | undefined {
+    return this.nodes.get(id);
+  }
+
+  component(id: number, type: string): ComponentState | undefined {
+    return this.nodes.get(id)?.state.components.find((c) => c.type === type);
+  }
+
+  activeInHierarchy(id: number): boolean {
+    for (let n = this.nodes.get(id); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent)) {
+      if (!n.state.active) return false;
+    }
+    return this.nodes.has(id);
+  }
+
+  worldScale(id: number): Vec3 {
+    const n = this.nodes.get(id);
+    if (!n) return [1, 1, 1];
+    const s = n.state.scale;
+    if (n.state.parent === null) return [...s];
+    const p = this.worldScale(n.state.parent);
+    return [p[0] * s[0], p[1] * s[1], p[2] * s[2]];
+  }
+
+  worldPosition(id: number): Vec3 {
+    const n = this.nodes.get(id);
+    if (!n) return [0, 0, 0];
+    const l = n.state.position;
+    if (n.state.parent === null) return [...l];
+    const p = this.worldPosition(n.state.parent);
+    const s = this.worldScale(n.state.parent);
+    return [p[0] + s[0] * l[0], p[1] + s[1] * l[1], p[2] + s[2] * l[2]];
+  }
+
+  path(id: number): string {
+    const names: string[] = [];
+    for (let n = this.nodes.get(id); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent)) {
+      names.push(n.state.name);
+    }
+    return "/" + names.reverse().join("/");
+  }
+
+  find(path: string): number | undefined {
+    let level = this.roots;
+    let found: number | undefined;
+    for (const name of path.split("/").filter((p) => p.length > 0)) {
+      found = level.find((id) => this.nodes.get(id)?.state.name === name);
+      if (found === undefined) return undefined;
+      level = this.nodes.get(found)!.children;
+    }
+    return found;
+  }
+
+  // Depth first, parents before children, siblings in order: the draw order
+  // of the interface.
+  treeOrder(): number[] {
+    const out: number[] = [];
+    const walk = (ids: number[]) => {
+      for (const id of ids) {
+        out.push(id);
+        walk(this.nodes.get(id)?.children ?? []);
+      }
+    };
+    walk(this.roots);
+    return out;
+  }
+
+  private insert(o: ObjectState): void {
+    this.nodes.set(o.id, { state: o, children: [] });
+    const parent = o.parent === null ? undefined : this.nodes.get(o.parent);
+    if (parent) parent.children.push(o.id);
+    else this.roots.push(o.id);
+  }
+
+  private remove(id: number, removed: number[]): boolean {
+    const node = this.nodes.get(id);
+    if (!node) return false;
+    for (const child of [...node.children]) this.remove(child, removed);
+    this.nodes.delete(id);
+    removed.push(id);
+    const parent = node.state.parent === null ? undefined : this.nodes.get(node.state.parent);
+    const siblings = parent ? parent.children : this.roots;
+    const at = siblings.indexOf(id);
+    if (at >= 0) siblings.splice(at, 1);
+    return true;
+  }
+
+  private collect(id: number, into: Set<number>): void {
+    if (into.has(id)) return;
+    into.add(id);
+    for (const child of this.nodes.get(id)?.children ?? []) this.collect(child, into);
+  }
+}

@@ -1,0 +1,118 @@
+import type { Connection } from "./connection";
+
+// The outside services the game talks to, as the player meets them here:
+// the sandbox store's purchase confirmation, the simulated ad, links the game
+// opens and reminder notifications.
+export class Services {
+  private purchase: HTMLElement | null = null;
+  private ad: HTMLElement | null = null;
+
+  constructor(
+    private readonly root: HTMLElement,
+    private readonly connection: Connection,
+  ) {}
+
+  clear(): void {
+    this.purchase?.remove();
+    this.purchase = null;
+    this.ad?.remove();
+    this.ad = null;
+  }
+
+  showPurchase(product: string | null, price: string): void {
+    this.purchase?.remove();
+    this.purchase = null;
+    if (!product) return;
+    const dialog = this.dialog("purchase", "Sandbox store", `Buy ${product}${price ? ` for ${price}` : ""}?`, "No money is charged: this is a test store.");
+    this.button(dialog, "Buy", "confirm", () => this.connection.send({ type: "purchase", action: "confirm" }));
+    this.button(dialog, "Cancel", "cancel", () => this.connection.send({ type: "purchase", action: "cancel" }));
+    this.purchase = dialog;
+  }
+
+  showAd(showing: boolean): void {
+    this.ad?.remove();
+    this.ad = null;
+    if (!showing) return;
+    const dialog = this.dialog("ad", "Advertisement", "A simulated ad is playing.", "");
+    const close = this.button(dialog, "Close (5)", "confirm", () => this.connection.send({ type: "ad-closed", rewarded: true }));
+    close.disabled = true;
+    let left = 5;
+    const timer = window.setInterval(() => {
+      left -= 1;
+      close.textContent = left > 0 ? `Close (${left})` : "Close";
+      if (left <= 0) {
+        close.disabled = false;
+        window.clearInterval(timer);
+      }
+    }, 1000);
+    this.button(dialog, "Skip", "cancel", () => this.connection.send({ type: "ad-closed", rewarded: false }));
+    this.ad = dialog;
+  }
+
+  // Pages may not open windows unasked; the player follows the link.
+  openUrl(url: string): void {
+    if (!/^https?:\/\//i.test(url)) return;
+    const toast = this.toast("The game opens a page");
+    const link = document.createElement("a");
+    link.href = url;
+    link.target = "_blank";
+    link.rel = "noopener noreferrer";
+    link.textContent = url;
+    toast.appendChild(link);
+  }
+
+  notify(title: string, text: string): void {
+    if (document.hidden && "Notification" in window && Notification.permission === "granted") {
+      new Notification(title, { body: text });
+      return;
+    }
+    const toast = this.toast(title);
+    const body = document.createElement("div");
+    body.textContent = text;
+    toast.appendChild(body);
+  }
+
+  private toast(title: string): HTMLElement {
+    const toast = document.createElement("div");
+    toast.className = "toast";
+    const heading = document.createElement("strong");
+    heading.textContent = title;
+    toast.appendChild(heading);
+    toast.addEventListener("click", () => toast.remove());
+    this.root.appendChild(toast);
+    window.setTimeout(() => toast.remove(), 8000);
+    return toast;
+  }
+
+  private dialog(kind: string, title: string, text: string, note: string): HTMLElement {
+    const dialog = document.createElement("div");
+    dialog.className = `dialog dialog-${kind}`;
+    const box = document.createElement("div");
+    box.className = "dialog-box";
+    const h = document.createElement("h2");
+    h.textContent = title;
+    const p = document.createElement("p");
+    p.textContent = text;
+    box.append(h, p);
+    if (note) {
+      const small = document.createElement("small");
+      small.textContent = note;
+      box.appendChild(small);
+    }
+    const buttons = document.createElement("div");
+    buttons.className = "dialog-buttons";
+    box.appendChild(buttons);
+    dialog.appendChild(box);
+    this.root.appendChild(dialog);
+    return dialog;
+  }
+
+  private button(dialog: HTMLElement, label: string, kind: string, action: () => void): HTMLButtonElement {
+    const b = document.createElement("button");
+    b.textContent = label;
+    b.className = `dialog-${kind}`;
+    b.addEventListener("click", action);
+    dialog.querySelector(".dialog-buttons")!.appendChild(b);
+    return b;
+  }
+}

@@ -1,0 +1,119 @@
+import * as THREE from "three";
+import { parseRichText } from "./richText";
+
+export interface TextImage {
+  texture: THREE.CanvasTexture;
+  aspect: number; // width / height
+  lines: number;
+  pixelHeight: number; // of the canvas; one line's font is 64 pixels
+}
+
+// A label drawn on a canvas, for sprites in the 3D scene. `background` null
+// leaves it transparent with an outline so it reads on anything.
+export function textTexture(source: string, color: string, background: string | null): TextImage {
+  const lines = parseRichText(source);
+  const fontPx = 64;
+  const pad = background ? 24 : 10;
+  const lineHeight = fontPx * 1.2;
+  const canvas = document.createElement("canvas");
+  const ctx = canvas.getContext("2d")!;
+  const font = (bold: boolean, italic: boolean) =>
+    `${italic ? "italic " : ""}${bold ? "700" : "600"} ${fontPx}px system-ui, "Segoe UI", "Noto Color Emoji", sans-serif`;
+  let width = 0;
+  const widths = lines.map((line) =>
+    line.reduce((w, run) => {
+      ctx.font = font(!!run.bold, !!run.italic);
+      return w + ctx.measureText(run.text).width;
+    }, 0),
+  );
+  for (const w of widths) width = Math.max(width, w);
+  canvas.width = Math.max(8, Math.ceil(width + pad * 2));
+  canvas.height = Math.max(8, Math.ceil(lines.length * lineHeight + pad * 2));
+  if (background) {
+    ctx.fillStyle = background;
+    const r = Math.min(canvas.height / 2, 32);
+    ctx.beginPath();
+    ctx.roundRect(0, 0, canvas.width, canvas.height, r);
+    ctx.fill();
+  }
+  ctx.textBaseline = "middle";
+  lines.forEach((line, i) => {
+    let x = (canvas.width - widths[i]) / 2;
+    const y = pad + lineHeight * (i + 0.5);
+    for (const run of line) {
+      ctx.font = font(!!run.bold, !!run.italic);
+      if (!background) {
+        ctx.lineWidth = 10;
+        ctx.strokeStyle = "rgba(255,255,255,0.9)";
+        ctx.lineJoin = "round";
+        ctx.strokeText(run.text, x, y);
+      }
+      ctx.fillStyle = run.color ?? color;
+      ctx.fillText(run.text, x, y);
+      x += ctx.measureText(run.text).width;
+    }
+  });
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.anisotropy = 4;
+  return { texture, aspect: canvas.width / canvas.height, lines: lines.length, pixelHeight: canvas.height };
+}
+
+// Stripes for a surface the game scrolls (conveyor belts), in the colour its
+// texture name suggests.
+export function stripeTexture(color: string): THREE.CanvasTexture {
+  const canvas = document.createElement("canvas");
+  canvas.width = 64;
+  canvas.height = 64;
+  const ctx = canvas.getContext("2d")!;
+  ctx.fillStyle = color;
+  ctx.fillRect(0, 0, 64, 64);
+  ctx.fillStyle = "rgba(0,0,0,0.18)";
+  ctx.fillRect(0, 0, 64, 16);
+  ctx.fillRect(0, 32, 64, 16);
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.wrapS = THREE.RepeatWrapping;
+  texture.wrapT = THREE.RepeatWrapping;
+  return texture;
+}
+
+export function dotTexture(color: string): THREE.CanvasTexture {
+  const canvas = document.createElement("canvas");
+  canvas.width = 32;
+  canvas.height = 32;
+  const ctx = canvas.getContext("2d")!;
+  const g = ctx.createRadialGradient(16, 16, 2, 16, 16, 15);
+  g.addColorStop(0, color);
+  g.addColorStop(1, "rgba(255,255,255,0)");
+  ctx.fillStyle = g;
+  ctx.fillRect(0, 0, 32, 32);
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}
+
+// A sprite's stand-in picture: a rounded tile in its colour, filled from
+// the left by `fill` (a bar when less than full).
+export function pictureTexture(color: string, fill: number): THREE.CanvasTexture {
+  const canvas = document.createElement("canvas");
+  canvas.width = 128;
+  canvas.height = 128;
+  const ctx = canvas.getContext("2d")!;
+  ctx.save();
+  ctx.beginPath();
+  ctx.roundRect(0, 0, 128, 128, 20);
+  ctx.clip();
+  if (fill < 1) {
+    ctx.globalAlpha = 0.3;
+    ctx.fillStyle = color;
+    ctx.fillRect(0, 0, 128, 128);
+    ctx.globalAlpha = 1;
+  }
+  ctx.fillStyle = color;
+  ctx.fillRect(0, 0, 128 * Math.max(0, Math.min(1, fill)), 128);
+  ctx.restore();
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}

@@ -1,0 +1,135 @@
+// Starts `dulcora play` on a free port with a save of its own, and a headless
+// Chromium (Debian's, never a downloaded one) to play it through the page.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+export const artifacts = join(root, "build", "web-artifacts");
+
+export function dulcoraBinary() {
+  const bin = process.env.DULCORA_BIN ?? join(root, "build", "default", "dulcora");
+  if (!existsSync(bin)) throw new Error(`no dulcora program at ${bin}: build first (make build) or set DULCORA_BIN`);
+  return bin;
+}
+
+// DULCORA_CHROMIUM, else the first Chromium on PATH.
+export function chromiumPath() {
+  if (process.env.DULCORA_CHROMIUM) return process.env.DULCORA_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("which", [name], { encoding: "utf8" }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no Chromium found: install Debian's chromium or set DULCORA_CHROMIUM");
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const s = createServer();
+    s.once("error", fail);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => done(port));
+    });
+  });
+}
+
+// A running game on a free port (or the given one) with a save of its own
+// (or the given one). The save survives stop(), so a test may start the game
+// again on it; cleanup() removes it.
+export async function startGame({ scene, save, port, args = [] } = {}) {
+  const dir = save ? dirname(save) : mkdtempSync(join(tmpdir(), "dulcora-web-"));
+  const savePath = save ?? join(dir, "save.db");
+  port ??= await freePort();
+  const sceneArgs = scene ? ["--scene", resolve(root, scene)] : [];
+  const child = spawn(dulcoraBinary(), ["play", ...sceneArgs, "--save", savePath, "--port", String(port), ...args], {
+    cwd: root,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const exited = new Promise((done) => child.once("exit", (code, signal) => done({ code, signal })));
+  const url = `http://127.0.0.1:${port}/`;
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`dulcora play ended at start:\n${output}`);
+    try {
+      const r = await fetch(url + "Date.php");
+      if (r.ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`dulcora play did not answer:\n${output}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return {
+    url,
+    port,
+    save: savePath,
+    dir,
+    output: () => output,
+    // Ctrl-C as a person would stop it: the game quits and the save closes.
+    async stop() {
+      if (child.exitCode === null) child.kill("SIGINT");
+      const result = await exited;
+      return { ...result, output };
+    },
+    cleanup() {
+      if (!save) rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launchBrowser() {
+  const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=no-user-gesture-required"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// A portrait phone-sized page that records console errors and page errors.
+export async function openPage(browser, url, viewport = { width: 432, height: 768 }) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(url);
+  await waitForScene(page);
+  return { page, context, errors };
+}
+
+export async function waitForScene(page, run) {
+  await page.waitForFunction(
+    (r) => window.dulcora && window.dulcora.connected && window.dulcora.run > 0 && (r === undefined || window.dulcora.run >= r),
+    run,
+  );
+}
+
+// An interface element by its object path.
+export function ui(page, path) {
+  return page.locator(`.ui[data-path="${path}"]`);
+}
+
+// A tap through the canvas at the point where the object is drawn.
+export async function tapObject(page, path) {
+  const point = await page.evaluate((p) => window.dulcora.screenPointOf(p), path);
+  if (!point) throw new Error(`${path} is not on screen`);
+  await page.mouse.click(point.x, point.y);
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(artifacts, { recursive: true });
+  const file = join(artifacts, `${name}.png`);
+  await page.screenshot({ path: file });
+  return file;
+}
