@@ -12,6 +12,7 @@
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
 #include "app/ScriptDriver.h"
+#include "host/TypeCatalog.h"
 #include "core/GameComponents.h"
 #include "host/ManualClock.h"
 #include "host/Settings.h"
@@ -217,6 +218,9 @@ int main(int argc, char** argv) {
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
 
+  auto* describe = app.add_subcommand(
+      "describe", "Print every component type a scene may use, with its fields and operations");
+
   CLI11_PARSE(app, argc, argv);
 
   dulcora::TypeRegistry types;
@@ -225,6 +229,10 @@ int main(int argc, char** argv) {
   dulcora::RegisterGameComponents(types);
 
   std::string error;
+  if (*describe) {
+    std::cout << dulcora::DescribeTypes(types).dump(1) << "\n";
+    return 0;
+  }
   if (*script) {
     dulcora::SessionOptions s;
     if (!BuildSession(scriptOpts, s, error)) {
