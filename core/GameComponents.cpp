@@ -8,7 +8,9 @@
 #include "monetisation/MonetisationComponents.h"
 #include "presentation/PresentationComponents.h"
 #include "production/ProductionComponents.h"
-#include "progression/GameUI.h"
+#include "progression/ProgressionComponents.h"
+#include "shop/ShopComponents.h"
+#include "upgrades/UpgradesComponents.h"
 
 namespace dulcora {
 
@@ -20,8 +22,12 @@ void RegisterGameComponents(TypeRegistry& registry) {
   // subsystems that complete them.
   RegisterProductionComponents(registry);
   RegisterLogisticsComponents(registry);
-  // Progression.
-  registry.Register<GameUI>();
+  // Shop.
+  RegisterShopComponents(registry);
+  // Upgrades (completing production's milestone panel stand-in).
+  RegisterUpgradesComponents(registry);
+  // Progression (completing the tutorial stand-in).
+  RegisterProgressionComponents(registry);
   // Monetisation, analytics and presentation.
   RegisterMonetisationComponents(registry);
   RegisterAnalyticsComponents(registry);

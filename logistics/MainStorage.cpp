@@ -1,15 +1,27 @@
 #include "logistics/MainStorage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/GameBalance.h"
 #include "core/SaveKeys.h"
+#include "host/AppContext.h"
 #include "host/GameObject.h"
-#include "host/Host.h"
+#include "host/Image.h"
+#include "host/Text.h"
 #include "platform/Localization.h"
 #include "platform/Store.h"
 
 namespace dulcora {
+
+namespace {
+
+// The highest level an upgrade reaches, so that the level shown (level + 1)
+// stays in range.
+constexpr int kTopLevel = std::numeric_limits<int>::max() - 1;
+
+}  // namespace
 
 void MainStorage::OnCreate() {
   Store& store = *app().services().store;
@@ -24,13 +36,13 @@ void MainStorage::OnCreate() {
 }
 
 void MainStorage::AddMainStorage(int value) {
-  mainStorage += value;
+  mainStorage = Held(static_cast<std::int64_t>(mainStorage) + value);
   CheckStorageMessage();
   SaveStorage();
 }
 
 void MainStorage::UseMainStorage(int value) {
-  if (mainStorage >= 1) mainStorage -= value;
+  if (mainStorage >= 1) mainStorage = Held(static_cast<std::int64_t>(mainStorage) - value);
   CheckStorageMessage();
   SaveStorage();
 }
@@ -42,8 +54,9 @@ void MainStorage::FullMainStorage() {
 }
 
 void MainStorage::UpgradeMainStorage() {
-  mainStorageVolume += 10;
-  _levelMainStorage += 1;
+  mainStorageVolume = static_cast<int>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(mainStorageVolume) + 10, std::numeric_limits<int>::max()));
+  if (_levelMainStorage < kTopLevel) _levelMainStorage += 1;
   // The growth is single precision, as the price has always been computed.
   const float grown = static_cast<float>(_costUpgrade) * 1.3f;
   _costUpgrade = GameBalance::Truncate(static_cast<double>(grown));
@@ -55,9 +68,12 @@ void MainStorage::UpgradeMainStorage() {
 }
 
 void MainStorage::UpdateText() {
-  if (levelDisplayText)
-    levelDisplayText->SetText(app().services().localization->Term("Level") + "<br>" +
-                              std::to_string(_levelMainStorage + 1));
+  if (levelDisplayText) {
+    const Localization* localization = app().services().localization;
+    const std::string term = localization != nullptr ? localization->Term("Level") : "Level";
+    levelDisplayText->SetText(term + "<br>" +
+                              std::to_string(static_cast<std::int64_t>(_levelMainStorage) + 1));
+  }
   const std::string stock = std::to_string(mainStorage);
   if (_mainStorageDisplayText) _mainStorageDisplayText->SetText(stock);
   if (_shopMainStorageDisplayText) _shopMainStorageDisplayText->SetText(stock);
@@ -69,6 +85,11 @@ void MainStorage::CheckStorageMessage() {
     const int last = static_cast<int>(stageShopView.size()) - 1;
     shopStorageView->SetSprite(stageShopView[std::clamp(mainStorage, 0, last)]);
   }
+}
+
+int MainStorage::Held(std::int64_t stock) const {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(stock, 0, std::max<std::int64_t>(mainStorageVolume, 0)));
 }
 
 void MainStorage::SaveStorage() {

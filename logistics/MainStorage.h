@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ class MainStorage final : public Component {
   void UpdateText();
   void CheckStorageMessage();
   void SaveStorage();
+  // The stock kept within 0 and the capacity, whatever a caller asks for.
+  int Held(std::int64_t stock) const;
 };
 
 }  // namespace dulcora

@@ -4,7 +4,7 @@ namespace dulcora {
 
 class TypeRegistry;
 
-// Sound effects, the pointer cursor and the garlands.
+// Camera panning, sound effects, the pointer cursor and the garlands.
 void RegisterPresentationComponents(TypeRegistry& registry);
 
 }  // namespace dulcora

@@ -164,7 +164,7 @@ def factory_line(i):
         anim([IDLE, state("create", 0.5, trigger="create", nxt="idle")]),
         comp("ItemsCreator", _id=i, clickParticle=f"{root}/Machine/Click",
              upgradeParticle=f"{root}/Machine/Upgrade", animatorTapPlatform=f"{root}/Platform",
-             levelDisplayText=f"{root}/Machine/Level", lineManager=f"{root}/Storage",
+             levelDisplayText=f"{root}/Machine/Level", lineManager=root,
              factoryCoefQty=FACTORY_COEF_QTY[i], _createTimer=CREATE_TIMER[i],
              _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"], _points=path,
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
@@ -175,7 +175,19 @@ def factory_line(i):
     children.append(obj("Belt", pos=[LINE_X[i], 0.25, 8.0 - length / 2], comps=[
         view("box", (1.0, 0.3, length + 0.6), "#4A5568"),
         comp("MaterialView", texture="belt")]))
-    children.append(obj("Milestones", comps=[comp("UpgradeItems")]))
+    panel = f"{root}/Milestones"
+    children.append(obj("Milestones", pos=[LINE_X[i] - 2.0, 1.0, 5.0], comps=[comp(
+        "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
+        _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
+        _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
+        _costDisplayText=[f"{panel}/Price{k}" for k in range(3)])],
+        children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
+                  obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)])]
+        + [label_obj(f"Count{k}", pos=(0, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
+        + [label_obj(f"Price{k}", pos=(0.6, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
+        + [obj(f"Buy{k}", pos=(-0.6, 0.4 + 0.7 * k, 0), comps=[
+            collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
+            button(panel, "UpgradeItems", "UpgradeButton", k)]) for k in range(3)]))
     for k, p in enumerate(path[:-1]):
         children.append(obj(f"P{k}", tag="point", pos=p, comps=[collider(0.1)]))
     if STEPPED[i]:
@@ -196,7 +208,7 @@ def factory_line(i):
             comp("Manipulator", _itemsCreator=f"{root}/Machine",
                  _manipulatorAnim=[f"{root}/Gripper", f"{root}/Gripper/SecondArm"]),
             comp("ManipulatorEarn", id=i, _floatingText="/Templates/FloatingText",
-                 _lineManager=f"{root}/Storage", _itemsCreator=f"{root}/Machine")],
+                 _lineManager=root, _itemsCreator=f"{root}/Machine")],
             children=[obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
                 view("box", (0.8, 0.15, 0.15), "#DD6B20"),
                 anim([IDLE, state("swing", 1.0, trigger="in", nxt="idle")])])]))
@@ -204,31 +216,47 @@ def factory_line(i):
         children.append(obj("Glaze", tag="stages", pos=conveyor_world(i, 1.5), comps=[collider(0.1)]))
         children.append(obj("Cream", tag="stages", pos=conveyor_world(i, 2.5), comps=[collider(0.1)]))
     children.append(obj("Storage", pos=storage_pos, comps=[
-        view("box", (2.0, 1.0, 1.2), "#D69E2E", "Line storage"),
-        comp("FactoryLineSeller", id=i, managerObject=f"{root}/Storage/Manager",
-             buttonManager=f"{root}/Storage/HireButton",
-             _storageLineDisplayText=f"{root}/Storage/Count", _itemsCreator=f"{root}/Machine",
-             _carStorage=f"{root}/Storage/Truck", storageBoxesView=f"{root}/Storage/Boxes",
-             storageStagesSprite=SPRITES_BOXES)],
+        view("box", (2.0, 1.0, 1.2), "#D69E2E", "Line storage")],
         children=[
             obj("Manager", pos=(1.4, 0.6, 0), active=False,
                 comps=[view("cylinder", (0.5, 1.4, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireButton", pos=(1.4, 1.4, 0), comps=[
+            obj("HireButton", pos=(1.4, 1.6, 0), comps=[
                 collider(0.4), view("billboard", (1.0, 0.5, 0.1), "#38A169", "Hire"),
-                comp("Button", interactable=True, onClick=[])]),
+                button("/Upgrades/HireFactory", "HireFactoryManager", "OpenWindow", i)]),
             label_obj("Count", "0", pos=(0, 1.1, 0)),
-            obj("Boxes", pos=(0, 0.6, 0), comps=[comp("Image", sprite=SPRITES_BOXES[0])]),
-            truck(i)]))
-    return obj(f"Line{i}", children=children)
+            obj("Boxes", pos=(0, 0.6, 0), comps=[comp("Image", sprite=SPRITES_BOXES[0])])]))
+    children.append(obj("UpgradeMachine", pos=[LINE_X[i] + 1.8, 1.8, 9.2], comps=[
+        collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
+        button("/Upgrades/Factory", "UpgradeFactory", "OpenWindow", i)]))
+    children.append(obj("MachineBadge", pos=[LINE_X[i] - 1.2, 2.0, 9.2], comps=[
+        comp("NotificationUpgrade", objectClass="Factory", notificationObject=f"{root}/MachineBadge/Mark")],
+        children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]))
+    children.append(truck(i))
+    return obj(f"Line{i}", comps=[comp(
+        "FactoryLineSeller", id=i, managerObject=f"{root}/Storage/Manager",
+        buttonManager=f"{root}/Storage/HireButton", _storageLineDisplayText=f"{root}/Storage/Count",
+        _itemsCreator=f"{root}/Machine", _carStorage=f"{root}/Truck",
+        storageBoxesView=f"{root}/Storage/Boxes", storageStagesSprite=SPRITES_BOXES)],
+        children=children)
 
 
 def truck(i):
-    return obj("Truck", pos=[1.6, 0, -1.8], comps=[
+    root = f"/Factory/Line{i}/Truck"
+    origin = [LINE_X[i] + 1.8, 0.5, -1.4]
+    target = [0.8 + 0.9 * i, 0.5, -3.2]
+    return obj("Truck", pos=origin, comps=[
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
-        comp("CarStorage", id=i)],
+        comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
+             carFullBox=f"{root}/Goods", pointFrom=origin, pointTo=target)],
         children=[label_obj("Load", "0", pos=(0, 1.0, 0)), label_obj("Level", pos=(0, 1.5, 0)),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
-                      comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")])])
+                      comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
+                  obj("Badge", pos=(0.8, 1.6, 0), comps=[
+                      comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
+                      children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
+                  obj("Upgrade", pos=(0, 2.2, 0), comps=[
+                      collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
+                      button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 
 
 def factory():
@@ -272,22 +300,297 @@ def main_storage():
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
             children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
                       label_obj("Level", pos=(0, 2.2, 0)),
-                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF")])]),
+                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF")]),
+                      obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
+                          collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
+                          button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
+                      obj("Badge", pos=(-2.0, 2.4, 0), comps=[
+                          comp("NotificationUpgrade", objectClass="Storage",
+                               notificationObject="/Logistics/MainStorage/Badge/Mark")],
+                          children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])])]),
         obj("Road", pos=[-12, 0.02, -2.4], comps=[view("plane", (34, 0.02, 2.2), "#A0AEC0")])])
 
 
+SHOP_LINES = 4
+SHOP_X = [10 + 5 * j for j in range(SHOP_LINES)]
+SALE_SECONDS = [2.5, 3.0, 3.5, 4.0]
+COST_BUY_LINE = [0, 1500, 25000, 400000]
+COST_SELLER_MANAGER = [400, 6000, 80000, 900000]
+EXPAND_PRICE = [0, 2500, 40000, 500000]
+
+
+def buyer(j, k):
+    root = f"/Shop/Line{j}/Buyer{k}"
+    colors = ["#F56565", "#48BB78", "#4299E1", "#ED64A6", "#ECC94B", "#9F7AEA"]
+    return obj(f"Buyer{k}", pos=[0.8 if k % 2 else -0.8, 0, -7.5 - 1.1 * k], comps=[
+        view("cylinder", (0.5, 1.5, 0.5), colors[k]),
+        comp("NavAgent", speed=2.5),
+        anim([IDLE, state("walk", 1.0, loop=True), state("pick", 0.5, trigger="pick", nxt="idle"),
+              state("happy", 0.8, trigger="happy", nxt="idle"), state("sad", 0.8, trigger="sad", nxt="idle")]),
+        comp("Buyer", _bag=f"{root}/Bag", emojiParticle=[f"{root}/Emoji{e}" for e in range(6)])],
+        children=[obj("Bag", active=False, pos=(0.35, 0.6, 0), comps=[view("box", (0.3, 0.35, 0.2), "#F6AD55")])]
+        + [particles(f"Emoji{e}", pos=(0, 1.9, 0)) for e in range(6)])
+
+
+def shop_line(j):
+    root = f"/Shop/Line{j}"
+    points = [[0, 0, -6.0 + 1.2 * k] for k in range(8)]
+    world_points = [[SHOP_X[j] + p[0], p[1], p[2]] for p in points]
+    return obj(f"Line{j}", pos=[SHOP_X[j], 0, 0], active=(j == 0), comps=[comp(
+        "ShopLine", _id=j, _managerTimer=SALE_SECONDS[j], coastSellerManager=COST_SELLER_MANAGER[j],
+        _manager=f"{root}/Seller", _managerTimerDisplay=f"{root}/Counter/TimerBar",
+        _coinTextPrefab="/Templates/Coin", sellerManager=f"{root}/ManagerFigure",
+        buttonSellerManager=f"{root}/HireManager", _levelDisplayText=f"{root}/Counter/Level",
+        upgradeParticle=f"{root}/Upgrade", _buyers=[f"{root}/Buyer{k}" for k in range(6)],
+        _points=world_points)],
+        children=[
+            obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
+                children=[obj("TimerBar", pos=(0, 1.3, 0), comps=[comp("Image", sprite="bar", fillAmount=0)]),
+                          label_obj("Level", pos=(0, 1.8, 0))]),
+            obj("Seller", pos=[2.2, 0, -1.2], comps=[
+                view("cylinder", (0.5, 1.6, 0.5), "#2C5282", "Seller"),
+                anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
+            obj("ManagerFigure", pos=[2.2, 0, 0.2], active=False,
+                comps=[view("cylinder", (0.5, 1.6, 0.5), "#2B6CB0", "Manager")]),
+            obj("HireManager", pos=[2.6, 2.4, -1.2], comps=[
+                collider(0.4), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Manager"),
+                button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
+            obj("UpgradeSeller", pos=[2.6, 3.1, -1.2], comps=[
+                collider(0.4), view("billboard", (1.2, 0.5, 0.1), "#805AD5", "Upgrade"),
+                button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
+            obj("Badge", pos=[0.4, 3.1, -1.2], comps=[
+                comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
+                     notificationObject=f"{root}/Badge/Mark")],
+                children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
+            obj("Sell", pos=[1.2, 2.4, -2.6], comps=[
+                collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
+                button(root, "ShopLine", "SellButton")]),
+            particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
+        + [buyer(j, k) for k in range(6)])
+
+
 def shop():
-    return obj("Shop", pos=[0, 0, 0], children=[
-        obj("StockLabel", pos=[9.0, 2.5, -4.0], comps=[text("0", 36)]),
-        obj("StockPicture", pos=[9.0, 1.5, -4.0], comps=[comp("Image", sprite="shelf_0")]),
-        obj("Floor", pos=[19, 0.01, 2], comps=[view("plane", (26, 0.02, 14), "#FDF2E9")])])
+    lines = [shop_line(j) for j in range(SHOP_LINES)]
+    extra = []
+    for j in range(SHOP_LINES):
+        extra.append(obj(f"Buy{j}", pos=[SHOP_X[j] + 1.2, 1.2, -1.2], active=(j == 0), comps=[
+            collider(0.7), view("billboard", (1.6, 0.8, 0.1), "#D69E2E", "Open checkout"),
+            button("/Shop", "OpenShopLine", "BuyShopLine", j)],
+            children=[label_obj("Price", pos=(0, 0.8, 0))]))
+        extra.append(obj(f"Area{j}", active=(j == 0), pos=[SHOP_X[j], 0, 0],
+                         comps=[view("box", (4.6, 0.05, 12), "#FBD38D")]))
+        extra.append(obj(f"Floor{j}", active=(j == 0), pos=[SHOP_X[j], 0.01, 0],
+                         comps=[view("plane", (4.8, 0.02, 12), "#FEEBC8")]))
+        extra.append(obj(f"Tablet{j}", pos=[SHOP_X[j], 2.8, 3.5],
+                         comps=[view("billboard", (2.0, 0.8, 0.1), "#E53E3E", "SALE")]))
+    extra.append(obj("Wall", pos=[SHOP_X[0] + 2.5, 1.5, 0], comps=[
+        view("box", (0.3, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)]))
+    extra.append(obj("ExpandButton", pos=[SHOP_X[0] + 2.5, 2.0, -4], comps=[
+        collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
+        button("/Shop", "ExpandShop", "OpenWindow")],
+        children=[label_obj("Price", pos=(0, 0.8, 0))]))
+    panel = "/Shop/Milestones"
+    extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
+        "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
+        _achivAnimation=f"{panel}/Achievement", _particleManager=f"{panel}/Effect",
+        _managerTimerDisplayText=f"{panel}/ManagerTime",
+        _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
+        _costDisplayText=[f"{panel}/Price{k}" for k in range(3)],
+        _shopLineObjects=[f"/Shop/Decor{k}" for k in range(2)],
+        _shopShowObjects=[f"/Shop/Decor{k}/Show" for k in range(2)],
+        _shopHideObjects=[f"/Shop/Decor{k}/Hide" for k in range(2)])],
+        children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
+                  obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)]),
+                  particles("Effect", pos=(0, 1.0, 0)), label_obj("ManagerTime", pos=(0, 2.9, 0), size=22)]
+        + [label_obj(f"Count{k}", pos=(0, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
+        + [label_obj(f"Price{k}", pos=(0.6, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
+        + [obj(f"Buy{k}", pos=(-0.6, 0.4 + 0.7 * k, 0), comps=[
+            collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
+            button(panel, "UpgradeShopLine", "UpgradeButton", k)]) for k in range(3)]))
+    for k in range(2):
+        extra.append(obj(f"Decor{k}", pos=[SHOP_X[k] + 1.5, 0, 4.5], children=[
+            obj("Show", active=False, comps=[view("box", (1.0, 1.8, 0.6), "#F687B3", "Showcase")]),
+            obj("Hide", comps=[view("box", (1.0, 0.4, 0.6), "#CBD5E0")])]))
+    extra.append(obj("StockLabel", pos=[7.5, 2.5, -4.0], comps=[text("0", 36)]))
+    extra.append(obj("StockPicture", pos=[7.5, 1.5, -4.0], comps=[comp("Image", sprite="shelf_0")]))
+    details = [{"price": EXPAND_PRICE[j], "ShopDetails": f"/Shop/Area{j}", "Floor": f"/Shop/Floor{j}",
+                "UIButton": f"/Shop/Buy{j}", "SaleTablet": f"/Shop/Tablet{j}",
+                "UISaleTablet": f"/Shop/Tablet{j}"} for j in range(SHOP_LINES)]
+    return obj("Shop", comps=[
+        comp("OpenShopLine", _shopLines=[f"/Shop/Line{j}" for j in range(SHOP_LINES)],
+             costBuyLine=COST_BUY_LINE,
+             priceDisplayText=[None] + [f"/Shop/Buy{j}/Price" for j in range(1, SHOP_LINES)],
+             buyLineButton=[f"/Shop/Buy{j}" for j in range(SHOP_LINES)],
+             sellerTapButton=[f"/Shop/Line{j}/Sell" for j in range(SHOP_LINES)],
+             sallerManagerButtons=[f"/Shop/Line{j}/HireManager" for j in range(SHOP_LINES)],
+             lineManagerUI=[f"/Shop/Line{j}/ManagerFigure" for j in range(SHOP_LINES)]),
+        comp("ExpandShop", shopDetails=details, priceDisplayText="/Ui/Windows/Expand/Price",
+             priceWorldSpaceButtonText="/Shop/ExpandButton/Price", expandShopWindow="/Ui/Windows/Expand",
+             worldSpaceButton="/Shop/ExpandButton",
+             worldSpaceButtonPosition=[[SHOP_X[k] + 2.5, 2.0, -4] for k in range(1, SHOP_LINES)],
+             _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/Wall", dustWall="/Shop/Wall"),
+        comp("Statistics", statisticWrapper="/Ui/Windows/Stats",
+             totalIncomeDisplayText="/Ui/Windows/Stats/Income",
+             profitBuyerDisplayText="/Ui/Windows/Stats/Profit",
+             productionDisplayText="/Ui/Windows/Stats/Production",
+             timeCheckoutDisplayText="/Ui/Windows/Stats/Checkout",
+             _shopLine=[f"/Shop/Line{j}" for j in range(SHOP_LINES)],
+             _itemsCreator=[f"/Factory/Line{i}/Machine" for i in range(LINES)])],
+        children=lines + extra)
+
+
+def window(name, title, children=(), size=(900, 900), extra=()):
+    return obj(name, active=False, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window"),
+                                          text(title, 44)] + list(extra), children=children)
+
+
+POPUP = [IDLE, state("show", 0.6, trigger="show", nxt="idle"), state("hide", 0.4, trigger="hide", nxt="idle")]
+
+
+def ui_button(name, anchor, offset, size, caption, target, component, op, *args):
+    return obj(name, comps=[place(anchor, offset, size), comp("Image", sprite="button"), text(caption, 34),
+                            button(target, component, op, *args)])
+
+
+def windows():
+    expand = window("Expand", "Expand the shop", children=[
+        obj("Price", comps=[place((0.5, 0.5), (0, 80), (500, 80)), text("", 40)]),
+        ui_button("Buy", (0.5, 0.5), (0, -120), (360, 110), "Buy", "/Shop", "ExpandShop", "BuyExpandShopButton"),
+        ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "ExpandShop", "OpenWindow")])
+    stats = window("Stats", "Statistics", children=[
+        obj(n, comps=[place((0.5, 0.5), (0, 200 - 100 * k), (700, 80)), text("", 36)])
+        for k, n in enumerate(["Income", "Profit", "Production", "Checkout"])] + [
+        ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "Statistics", "OpenCloseWindow")])
+    return obj("Windows", comps=[place((0.5, 0.5), (0, 0), (1080, 1920))],
+               children=[expand, stats] + upgrade_windows() + progression_windows())
+
+
+SELLER_HIRE_NOTE = "managers"
+FACTORY_MANAGER_PRICE = [250, 15000, 120000, 800000, 5000000]
+MILESTONE_COSTS = [[40, 120, 900], [20000, 50000, 400000], [150000, 400000, 3000000],
+                   [900000, 2500000, 20000000], [6000000, 15000000, 120000000]]
+SHOP_MILESTONE_COSTS = [80, 300, 2500]
+
+
+def line(name, value, y, size=36):
+    return obj(name, comps=[place((0.5, 0.5), (0, y), (760, 70)), text(value, size)])
+
+
+def bar(name, y):
+    return obj(name, comps=[place((0.5, 0.5), (0, y), (700, 40)), comp("Image", sprite="bar", fillAmount=0)])
+
+
+def window_button(name, y, caption, target, component, op, *args, x=0):
+    return obj(name, comps=[place((0.5, 0.5), (x, y), (340, 110)), comp("Image", sprite="buy_on"),
+                            text(caption, 34), button(target, component, op, *args)])
+
+
+# Rewarded-ad offers: bound to the ad flow once it is in the scene.
+AD_FLOW = None
+
+
+def ad_button(name, y, reward):
+    binding = [] if AD_FLOW is None else [{"target": AD_FLOW, "component": "MAXReward",
+                                            "op": "AdsGetReward", "args": [str(reward)]}]
+    return obj(name, comps=[place((0.5, 0.5), (0, y), (340, 110)), comp("Image", sprite="ad"),
+                            text("Watch ad", 34), comp("Button", onClick=binding)])
+
+
+def upgrade_window(name, title, rows, buy, close, extra=()):
+    kids = [line(n, "", 260 - 80 * k) for k, n in enumerate(rows)]
+    kids.append(bar("Progress", -80))
+    kids.append(window_button("Buy", -200, "Upgrade", *buy))
+    kids.append(window_button("Close", -330, "Close", *close))
+    kids.extend(extra)
+    return window(name, title, children=kids)
+
+
+def upgrades():
+    seller_rows = ["Level", "Speed", "Earning", "Next", "Price"]
+    w = "/Ui/Windows"
+    objs = [
+        obj("Seller", comps=[
+            comp("SoundSource"), comp("AudioManager", _audioSource="/Upgrades/Seller", clips=["window", "upgrade"]),
+            comp("UpgradesManager", sallerUpgardeWindow=f"{w}/Seller", sallerManagerWindow=f"{w}/ShopManager",
+                 buttonHire=f"{w}/ShopManager/Buy", buttonAds=f"{w}/ShopManager/Ads",
+                 progressValueDisplay=f"{w}/Seller/Progress", buttonUpgrade=f"{w}/Seller/Buy",
+                 _shopLine=[f"/Shop/Line{j}" for j in range(SHOP_LINES)],
+                 sellerSpeedDisplayText=f"{w}/Seller/Speed", sellerCoastDisplayText=f"{w}/Seller/Earning",
+                 nextSellerCoastDisplayText=f"{w}/Seller/Next", priceUpgradeDisplayText=f"{w}/Seller/Price",
+                 levelDisplayText=f"{w}/Seller/Level", priceManaderDisplayText=f"{w}/ShopManager/Price")]),
+        obj("Factory", comps=[
+            comp("SoundSource"), comp("AudioManager", _audioSource="/Upgrades/Factory", clips=["window", "upgrade"]),
+            comp("UpgradeFactory", upgradeFactoryWindow=f"{w}/Factory", progressValueDisplay=f"{w}/Factory/Progress",
+                 buttonUpgrade=f"{w}/Factory/Buy", speedProductionDisplayText=f"{w}/Factory/Speed",
+                 qtyProductionDisplayText=f"{w}/Factory/Qty", priceDisplayText=f"{w}/Factory/Price",
+                 nextLevelDisplayText=f"{w}/Factory/Next", levelDisplayText=f"{w}/Factory/Level",
+                 _itemsCreator=[f"/Factory/Line{i}/Machine" for i in range(LINES)])]),
+        obj("Truck", comps=[
+            comp("SoundSource"), comp("AudioManager", _audioSource="/Upgrades/Truck", clips=["window", "upgrade"]),
+            comp("CarStorageUpgrade", upgradeWindow=f"{w}/Truck", progressValueDisplay=f"{w}/Truck/Progress",
+                 _levelDisplayText=f"{w}/Truck/Level", _carStorageVolume=f"{w}/Truck/Volume",
+                 _carStorageTimer=f"{w}/Truck/Timer", _coastDisplayText=f"{w}/Truck/Price",
+                 buttonUpgrade=f"{w}/Truck/Buy", car=[f"/Factory/Line{i}/Truck" for i in range(LINES)])]),
+        obj("MainStorage", comps=[
+            comp("SoundSource"), comp("AudioManager", _audioSource="/Upgrades/MainStorage", clips=["window", "upgrade"]),
+            comp("UpgradeMainStorage", mainStorageWindow=f"{w}/MainStorage", levelDisplayText=f"{w}/MainStorage/Level",
+                 maxCopacityDisplayText=f"{w}/MainStorage/Capacity", costUpgradeDisplayText=f"{w}/MainStorage/Price",
+                 progressValueDisplay=f"{w}/MainStorage/Progress", buttonUpgrade=f"{w}/MainStorage/Buy")]),
+        obj("HireFactory", comps=[
+            comp("SoundSource"), comp("AudioManager", _audioSource="/Upgrades/HireFactory", clips=["window", "upgrade"]),
+            comp("HireFactoryManager", priceDisplayText=f"{w}/HireFactory/Price", hireManagerWindow=f"{w}/HireFactory",
+                 hireButton=f"{w}/HireFactory/Buy", adsHireButton=f"{w}/HireFactory/Ads",
+                 lineManagers=[f"/Factory/Line{i}" for i in range(LINES)],
+                 priceFactoryHireManager=FACTORY_MANAGER_PRICE)]),
+        obj("General", comps=[comp(
+            "GeneralUpgrades", generalUpgardeButton="/Ui/Cheapest", mainImage="/Ui/Cheapest/Picture",
+            arrowIcon="/Ui/Cheapest/Arrow", priceDisplayText="/Ui/Cheapest/Price",
+            levelDisplayText="/Ui/Cheapest/Level", shopUpgradeImages="seller", carUpgradeImages="truck",
+            mainStorage="storage", factoryUpgradeImages=[f"machine{i}" for i in range(LINES)])]),
+    ]
+    return obj("Upgrades", children=objs)
+
+
+def upgrade_windows():
+    return [
+        upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
+                       ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
+                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow")),
+        window("ShopManager", "Shop manager", children=[
+            line("Price", "", 120),
+            window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
+            ad_button("Ads", -170, 2),
+            window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
+        upgrade_window("Factory", "Machine", ["Level", "Speed", "Qty", "Next", "Price"],
+                       ("/Upgrades/Factory", "UpgradeFactory", "UpgradeFactoryButton"),
+                       ("/Upgrades/Factory", "UpgradeFactory", "CloseWindow")),
+        upgrade_window("Truck", "Truck", ["Level", "Volume", "Timer", "Price"],
+                       ("/Upgrades/Truck", "CarStorageUpgrade", "UpgradeStorage"),
+                       ("/Upgrades/Truck", "CarStorageUpgrade", "CloseWindow")),
+        upgrade_window("MainStorage", "Main storage", ["Level", "Capacity", "Price"],
+                       ("/Upgrades/MainStorage", "UpgradeMainStorage", "UpgradeButton"),
+                       ("/Upgrades/MainStorage", "UpgradeMainStorage", "CloseWindow")),
+        window("HireFactory", "Line manager", children=[
+            line("Price", "", 120),
+            window_button("Buy", -40, "Hire", "/Upgrades/HireFactory", "HireFactoryManager", "HireButton"),
+            ad_button("Ads", -170, 3),
+            window_button("Close", -300, "Close", "/Upgrades/HireFactory", "HireFactoryManager", "CloseWindow")]),
+    ]
 
 
 def systems():
     return obj("Systems", children=[
         obj("Wallet", comps=[comp("Wallet")]),
         obj("PlayerData", comps=[comp("PlayerData")]),
-        obj("Tutorial", comps=[comp("Tutorial")]),
+        obj("Tutorial", comps=[anim([IDLE, state("show", 0.5, trigger="show", nxt="idle")]), comp(
+            "Tutorial", background="/Ui/Tutorial/Background", tutorialDisplayText="/Ui/Tutorial/Text",
+            tutorialTapAnimator="/Ui/Tutorial/TapHint", tapGlobalWrapper="/Ui/Tutorial/GlobalHint",
+            tutorialText=TUTORIAL_TEXTS, cameraPosition=TUTORIAL_CAMERA_X,
+            openButtonComponent=["/Shop/Line0/UpgradeSeller", "/Shop/Line0/HireManager"],
+            closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close",
+                                 "/Ui/Windows/Factory/Close"])]),
+        obj("Purchaser", comps=[comp("Purchaser")]),
+        obj("Cursor", comps=[comp("CursorView", cursorTexture="hand", cursorMode="Auto", hotSpot=[6, 1])]),
         obj("FBAnalytic", comps=[comp("FBAnalytic")]),
         obj("AdjustCustom", comps=[comp("AdjustCustom")]),
         obj("PushNatification", comps=[comp("PushNatification")]),
@@ -304,28 +607,185 @@ def recorder():
 
 def camera():
     return obj("Camera", pos=[-26, 15, -12], rot=[48, 0, 0],
-               comps=[comp("Camera", fieldOfView=55), comp("SoundSource")])
+               comps=[comp("Camera", fieldOfView=55), comp("SoundSource"),
+                      comp("CameraScript", _borders=[-28.0, 26.0])])
+
+
+TUTORIAL_TEXTS = [
+    "Welcome to your sweet factory! Press Next.",
+    "",
+    "Tap the machine to bake a cake.",
+    "Tap the truck to carry the cakes to the main storage.",
+    "Tap Sell at the checkout to sell to your customers.",
+    "Open the seller's upgrade window and upgrade.",
+    "Upgrades make every sale earn more.",
+    "Hire a manager and the checkout sells by itself.",
+    "",
+    "Well done! Keep growing your business.",
+]
+# The camera's x for each tutorial step (factory line 0 .. the first checkout).
+TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, -10, -10]
+LEVEL_REWARDS = [150, 400, 1200, 3000, 8000, 20000, 50000, 120000]
+DAILY_REWARDS = [200, 0, 0, 1500, 0, 5000, 10000, 25000]
+PACK_OPS = ["Buy_Money_099", "Buy_Money_299", "Buy_Money_499", "Buy_Money_999", "Buy_Money_1999"]
+
+
+def small(name, anchor, offset, size, value="", font=32):
+    return obj(name, comps=[place(anchor, offset, size), text(value, font)])
 
 
 def hud():
+    h = "/Ui/Hud"
+    hud_obj = obj("Hud", comps=[place((0.5, 1), (0, -100), (1080, 200)), comp(
+        "GameUI", MoneyDisplayText=f"{h}/Money", LevelDisplayText=f"{h}/Level",
+        statisticLevelDisplayText="/Ui/Windows/Business/Level",
+        levelUpTimerDisplayText=f"{h}/Countdown/Timer",
+        levelRewardDisplayText="/Ui/Windows/Reward/Amount",
+        allLevelRewardText="/Ui/Windows/AllReward/Message",
+        _levelWrappers=[f"{h}/AdOffer", f"{h}/Countdown"],
+        _levelWrapperHeader=[f"{h}/Collecting", f"{h}/LevelUp", f"{h}/LevelUpGlow"],
+        _levelProgressImage=f"{h}/Progress", buttonsStage=["buy_on", "buy_off"],
+        tutorialObject="/Ui/Tutorial", shopWindow="/Ui/Windows/Packs",
+        freeMoneyWrapper="/Ui/Windows/FreeMoney", businessWrapper="/Ui/Windows/Business",
+        levelUpNatification=f"{h}/Badge", _levelRewardAnimator="/Ui/Windows/Reward",
+        allLevelRewardAnimator="/Ui/Windows/AllReward", allLevelRewardsMoney=LEVEL_REWARDS,
+        rewardDisplayText="/Ui/Windows/FreeMoney/Get")],
+        children=[
+            small("Money", (0.5, 0.5), (0, 10), (420, 90), "0", 54),
+            small("Level", (0, 0.5), (120, 20), (200, 80), "", 34),
+            obj("Progress", comps=[place((0, 0.5), (120, -40), (200, 24)),
+                                   comp("Image", sprite="bar", fillAmount=0)]),
+            obj("Collecting", comps=[place((0, 0.5), (330, 0), (120, 60)), text("...", 28)]),
+            obj("LevelUp", active=False, comps=[place((0, 0.5), (330, 0), (160, 80)),
+                                                comp("Image", sprite="buy_on"), text("Level up!", 28),
+                                                button("/Ui/Hud", "GameUI", "LevelUpButton")]),
+            obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (330, 0), (170, 90)),
+                                                    comp("ParticleSystem", looping=True)]),
+            obj("Badge", active=False, comps=[place((0, 0.5), (410, 40), (40, 40)), comp("Image", sprite="badge")]),
+            obj("AdOffer", comps=[place((1, 0.5), (-130, -10), (220, 90)), comp("Image", sprite="ad"),
+                                  text("Level up (ad)", 26), ad_button_binding(8)]),
+            obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
+                children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
+            obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
+                                     text("$", 36), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
+            obj("FreeMoneyButton", comps=[place((1, 0.5), (-170, -90), (100, 80)), comp("Image", sprite="gift"),
+                                          text("Gift", 26), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
+            obj("BusinessButton", comps=[place((1, 0.5), (-280, -90), (100, 80)), comp("Image", sprite="chart"),
+                                         text("Biz", 26), button("/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
+        ])
     return obj("Ui", children=[
-        obj("Hud", comps=[place((0.5, 1), (0, -90), (1080, 180)),
-                          comp("GameUI", MoneyDisplayText="/Ui/Hud/Money")],
-            children=[obj("Money", comps=[place((0.5, 0.5), (0, 0), (420, 90)), text("0", 54)])]),
-        obj("Windows")])
+        hud_obj,
+        ui_button("OpenStats", (1, 0), (-120, 120), (200, 100), "Stats", "/Shop", "Statistics", "OpenCloseWindow"),
+        obj("Cheapest", comps=[place((0, 0), (170, 130), (300, 160)), comp("Image", sprite="buy_on"),
+                               button("/Upgrades/General", "GeneralUpgrades", "Upgrade")],
+            children=[obj("Picture", comps=[place((0.2, 0.5), (0, 0), (90, 90)), comp("Image", sprite="machine0")]),
+                      obj("Arrow", comps=[place((0.9, 0.8), (0, 0), (50, 50)), comp("Image", sprite="arrow_up")]),
+                      obj("Price", comps=[place((0.65, 0.35), (0, 0), (180, 60)), text("", 30)]),
+                      obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)])]),
+        obj("Pointer", comps=[place((0.5, 0.5), (0, 0), (120, 120)),
+                              comp("TerminalPointer", Target="/Factory/Entry0", innerArrow="/Ui/Pointer/Arrow")],
+            children=[obj("Arrow", active=False, comps=[place((0.5, 0.5), (0, 0), (100, 100)),
+                                                         comp("Image", sprite="arrow")])]),
+        obj("OfflineButton", active=False, comps=[place((0.5, 1), (0, -260), (360, 100)), comp("Image", sprite="gift"),
+                                                  button("/Progression/Offline", "OfflineEarning", "OpenOfflineEarnWrapper")],
+            children=[small("Amount", (0.5, 0.5), (0, 0), (340, 80), "", 30)]),
+        tutorial_panel(),
+        windows()])
+
+
+def ad_button_binding(reward):
+    if AD_FLOW is None:
+        return comp("Button", onClick=[])
+    return button(AD_FLOW, "MAXReward", "AdsGetReward", reward)
+
+
+def tutorial_panel():
+    return obj("Tutorial", active=False, comps=[place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel")],
+               children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
+                         obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
+                                            text("Next", 32), button("/Systems/Tutorial", "Tutorial", "NextStepUIButton")]),
+                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_off"),
+                                            text("Skip", 32), button("/Systems/Tutorial", "Tutorial", "SkipTutorial")]),
+                         obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
+                                                                comp("Image", sprite="shade", color="#00000066")]),
+                         obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
+                         obj("GlobalHint", active=False, comps=[place((0.5, 0.5), (0, 0), (600, 100)),
+                                                                text("Tap anywhere", 30),
+                                                                anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])])])
+
+
+def progression_windows():
+    w = "/Ui/Windows"
+    days = [obj(f"Day{d}", comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 150 - 200 * (d // 4)), (180, 180)),
+                                  comp("Image", sprite="day"), text(f"Day {d + 1}", 28)]) for d in range(8)]
+    focus = [obj(f"Focus{d}", active=False, comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 150 - 200 * (d // 4)),
+                                                         (200, 200)), comp("Image", sprite="focus")]) for d in range(9)]
+    return [
+        window("Reward", "Level reward", extra=[anim(POPUP)], children=[
+            line("Amount", "", 60, 44),
+            window_button("Claim", -120, "Claim", "/Ui/Hud", "GameUI", "ClaimLevelReward")]),
+        window("AllReward", "New level", extra=[anim(POPUP)], children=[line("Message", "", 40, 36)]),
+        window("FreeMoney", "Free money", children=[
+            line("Get", "", 60, 44), ad_button("Watch", -120, 9),
+            window_button("Close", -260, "Close", "/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
+        window("Business", "Your business", children=[
+            line("Level", "", 60, 40),
+            window_button("Close", -260, "Close", "/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
+        window("Offline", "While you were away", children=[
+            line("Amount", "", 80, 44),
+            window_button("Collect", -60, "Collect", "/Progression/Offline", "OfflineEarning", "CollectMoney", 1),
+            ad_button("Double", -190, 6),
+            window_button("Close", -320, "Close", "/Progression/Offline", "OfflineEarning", "CloseWindow")]),
+        window("Daily", "Daily bonus", size=(1000, 1100), children=days + focus + [
+            window_button("Close", -420, "Collect", "/Progression/Daily", "DailyBonus", "CloseWindow")]),
+        window("Packs", "Money packs", size=(1000, 1200), extra=[comp(
+            "PurchaseUI", _priceProductText=[f"{w}/Packs/Buy{k}/Price" for k in range(5)],
+            loadingWindow=f"{w}/Packs/Loading")], children=[
+            obj(f"Buy{k}", comps=[place((0.5, 0.5), (0, 340 - 150 * k), (700, 120)), comp("Image", sprite="buy_on"),
+                                  text(f"{[1500, 20500, 100000, 1000000, 10000000][k]:,} $", 34),
+                                  button("/Ui/Windows/Packs", "PurchaseUI", PACK_OPS[k])],
+                children=[small("Price", (0.85, 0.5), (0, 0), (200, 80), "", 30)]) for k in range(5)] + [
+            obj("Loading", comps=[place((0.5, 0.5), (0, 0), (1000, 1200)), comp("Image", sprite="shade"),
+                                  text("Loading...", 40)]),
+            window_button("Close", -480, "Close", "/Ui/Hud", "GameUI", "OpenShopWindow")]),
+    ]
+
+
+def progression():
+    w = "/Ui/Windows"
+    return obj("Progression", children=[
+        obj("Offline", comps=[comp(
+            "OfflineEarning", offlineWrapper=f"{w}/Offline", offlineButton="/Ui/OfflineButton",
+            offlineEarnDisplayText=f"{w}/Offline/Amount", offlineEarnGameDisplayText="/Ui/OfflineButton/Amount",
+            shopLines=[f"/Shop/Line{j}" for j in range(SHOP_LINES)], lineManager="/Factory/Line0")]),
+        obj("Daily", comps=[comp("SoundSource", clip="bonus"), comp(
+            "DailyBonus", rewardWindow=f"{w}/Daily", _clearObject=[f"{w}/Daily/Day{d}" for d in range(8)],
+            focusNextDay=[f"{w}/Daily/Focus{d}" for d in range(9)], _rewardQuantity=DAILY_REWARDS)]),
+        obj("Decorations", children=[
+            obj("Garland", pos=[19, 4.5, 6], comps=[comp("GarlandMix", gMix="/Progression/Decorations/Garland/Mix",
+                                                          gYellow="/Progression/Decorations/Garland/Yellow",
+                                                          gRed="/Progression/Decorations/Garland/Red", type="Mix")],
+                children=[obj("Mix", comps=[view("cylinder", (24, 0.15, 0.15), "#F6E05E", "")]),
+                          obj("Yellow", active=False, comps=[view("cylinder", (24, 0.15, 0.15), "#ECC94B")]),
+                          obj("Red", active=False, comps=[view("cylinder", (24, 0.15, 0.15), "#E53E3E")])]),
+            obj("Lights", pos=[-14, 4.5, 11], comps=[view("box", (30, 0.2, 0.2), "#FBD38D"),
+                                                     comp("MaterialView", texture="garland_lights"),
+                                                     comp("GarlandSwitch", _material="/Progression/Decorations/Lights")])]),
+    ])
 
 
 def templates():
     items = [product_template(i, 0) for i in range(LINES)]
     floating = obj("FloatingText", children=[obj("Label", pos=(0, 1.0, 0), comps=[text("", 30, "#2F855AFF")])])
-    return obj("Templates", active=False, children=items + [floating])
+    coin = obj("Coin", children=[obj("Label", pos=(0, 2.2, 0), comps=[text("", 34, "#D69E2EFF")])])
+    return obj("Templates", active=False, children=items + [floating, coin])
 
 
 def scene():
     return {"format": 1,
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
-            "objects": [camera(), systems(), recorder(), factory(), main_storage(), shop(), hud(),
-                        templates()]}
+            "objects": [camera(), systems(), recorder(), factory(), main_storage(), shop(), upgrades(),
+                        progression(), hud(), templates()]}
 
 
 if __name__ == "__main__":

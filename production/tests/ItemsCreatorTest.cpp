@@ -283,8 +283,10 @@ TEST_F(ItemsCreatorTest, TheFirstTapAtTheTutorialsMachineStepAdvancesItOncePerRu
   RunFixture("manual-staged");
   Tutorial& tutorial = Get<Tutorial>("/Tutorial");
   Tap("/Line0/Machine");
-  EXPECT_EQ(tutorial.TutorialStep(), 3);
   EXPECT_TRUE(machine()._isTutorial);
+  // The tutorial moves on after its pause, once.
+  Frames(6 * 60 + 10);
+  EXPECT_EQ(tutorial.TutorialStep(), 3);
   // Back at the machine step, this machine does not advance it again.
   tutorial._steps = 2;
   Frames(200);

@@ -1,0 +1,194 @@
+#include "upgrades/GeneralUpgrades.h"
+
+#include <string>
+
+#include "core/ComponentsManager.h"
+#include "core/FormatMoneys.h"
+#include "core/PlayerData.h"
+#include "core/Wallet.h"
+#include "host/AppContext.h"
+#include "host/Button.h"
+#include "host/Image.h"
+#include "host/Scene.h"
+#include "host/Text.h"
+#include "platform/Log.h"
+#include "shop/OpenShopLine.h"
+#include "upgrades/CarStorageUpgrade.h"
+#include "upgrades/UpgradeFactory.h"
+#include "upgrades/UpgradeMainStorage.h"
+#include "upgrades/UpgradeWindowParts.h"
+#include "upgrades/UpgradesManager.h"
+
+namespace dulcora {
+
+void GeneralUpgrades::Fields(FieldVisitor& f) {
+  f("generalUpgardeButton", generalUpgardeButton);
+  f("mainImage", mainImage);
+  f("arrowIcon", arrowIcon);
+  f("priceDisplayText", priceDisplayText);
+  f("levelDisplayText", levelDisplayText);
+  f("shopUpgradeImages", shopUpgradeImages);
+  f("carUpgradeImages", carUpgradeImages);
+  f("mainStorage", mainStorage);
+  f("factoryUpgradeImages", factoryUpgradeImages);
+  f("_generalObject", _generalObject);
+  f("_innerObject", _innerObject);
+  f("_openShopLine", _openShopLine);
+  f("_priceUpgrade", _priceUpgrade);
+  f("_levelObject", _levelObject);
+  f("_tempCounter", _tempCounter);
+}
+
+void GeneralUpgrades::Ops(OpBinder& b) {
+  b("Upgrade", &GeneralUpgrades::Upgrade);
+  b("FindCheepUpgrade", &GeneralUpgrades::FindCheepUpgrade);
+  b("NextGeneralObject", &GeneralUpgrades::NextGeneralObject);
+  b("SelectUpgradeComponent", &GeneralUpgrades::SelectUpgradeComponent);
+  b("InteractableButton", &GeneralUpgrades::InteractableButton);
+}
+
+void GeneralUpgrades::OnSceneStart() {
+  _openShopLine = scene().FindObjectOfType<OpenShopLine>();
+  SelectUpgradeComponent();
+  if (Wallet* wallet = ComponentsManager::Of(app()).PlayerWallet(scene())) {
+    wallet->MoneyChange.AddListener(
+        *this, [this](double balance) { InteractableButton(balance >= _priceUpgrade); });
+  }
+}
+
+void GeneralUpgrades::SelectUpgradeComponent() {
+  ComponentsManager& registry = ComponentsManager::Of(app());
+  const Scene& s = scene();
+  // A kind with nothing to offer at this line index passes on to the next
+  // kind; the main storage is always on offer, so this ends within a cycle.
+  for (int pass = 0; pass < 8; ++pass) {
+    if (_generalObject == kSellers) {
+      const OpenShopLine* shops = _openShopLine.get();
+      const int open = shops != nullptr ? shops->GetCountShopOpened : 0;
+      if (_innerObject < open) {
+        ShowPicture(shopUpgradeImages);
+        if (UpgradesManager* window = registry.UpgradesManager(s)) {
+          window->SetID(_innerObject);
+          _priceUpgrade = window->GetPrice();
+          _levelObject = window->GetLevel();
+        }
+        break;
+      }
+      _generalObject = kMainStorage;
+      _innerObject = 0;
+    } else if (_generalObject == kMainStorage) {
+      ShowPicture(mainStorage);
+      if (UpgradeMainStorage* window = registry.UpgradeMainStorage(s)) {
+        _priceUpgrade = window->GetPrice();
+        _levelObject = window->GetLevel();
+      }
+      // The one main storage is a target at line index 0 only.
+      if (_innerObject < 1) break;
+      _generalObject = kMachines;
+      _innerObject = 0;
+    } else if (_generalObject == kMachines) {
+      if (_innerObject > LastFactoryLine()) {
+        _generalObject = kTrucks;
+        _innerObject = 0;
+        continue;
+      }
+      if (_innerObject >= 0 && static_cast<std::size_t>(_innerObject) < factoryUpgradeImages.size())
+        ShowPicture(factoryUpgradeImages[static_cast<std::size_t>(_innerObject)]);
+      if (UpgradeFactory* window = registry.UpgradeFactory(s)) {
+        window->_id = _innerObject;
+        _priceUpgrade = window->GetPrice();
+        _levelObject = window->GetLevel();
+      }
+      break;
+    } else if (_generalObject == kTrucks) {
+      if (_innerObject > LastFactoryLine()) {
+        _generalObject = kSellers;
+        _innerObject = 0;
+        continue;
+      }
+      ShowPicture(carUpgradeImages);
+      if (CarStorageUpgrade* window = registry.CarStorageUpgrade(s)) {
+        window->_id = _innerObject;
+        _priceUpgrade = window->GetPrice();
+        _levelObject = window->GetLevel();
+      }
+      break;
+    } else {
+      break;
+    }
+  }
+  UpgradeWindowParts::SetText(priceDisplayText,
+                              FormatMoneys::FormatMoney(_priceUpgrade, *app().services().culture));
+  UpgradeWindowParts::SetText(levelDisplayText, "Lvl." + std::to_string(_levelObject));
+}
+
+void GeneralUpgrades::Upgrade() {
+  ComponentsManager& registry = ComponentsManager::Of(app());
+  const Scene& s = scene();
+  // Each window checks the balance against its own price.
+  switch (_generalObject) {
+    case kSellers:
+      if (UpgradesManager* window = registry.UpgradesManager(s)) window->UpgradeSeller();
+      break;
+    case kMainStorage:
+      if (UpgradeMainStorage* window = registry.UpgradeMainStorage(s)) window->UpgradeButton();
+      break;
+    case kMachines:
+      if (UpgradeFactory* window = registry.UpgradeFactory(s)) window->UpgradeFactoryButton();
+      break;
+    case kTrucks:
+      if (CarStorageUpgrade* window = registry.CarStorageUpgrade(s)) window->UpgradeStorage();
+      break;
+    default:
+      break;
+  }
+  _tempCounter = 0;
+  // On to the next target whether or not the purchase was made.
+  _innerObject = UpgradeWindowParts::Incremented(_innerObject);
+  SelectUpgradeComponent();
+}
+
+void GeneralUpgrades::FindCheepUpgrade() {
+  if (_tempCounter >= kSkips) return;
+  if (Balance() >= _priceUpgrade) return;
+  // The line index stays: a skip from truck k lands on the seller of line k.
+  _generalObject = NextKind(_generalObject);
+  SelectUpgradeComponent();
+  ++_tempCounter;
+  if (Log* log = app().services().log) log->Write("TEMP COUNTER" + std::to_string(_tempCounter));
+}
+
+void GeneralUpgrades::NextGeneralObject() {
+  _generalObject = NextKind(_generalObject);
+  _innerObject = 0;
+  SelectUpgradeComponent();
+}
+
+void GeneralUpgrades::InteractableButton(bool isActive) {
+  const Color look{255, 255, 255, isActive ? std::uint8_t{255} : kDimmedAlpha};
+  if (Image* image = mainImage.get()) image->SetColor(look);
+  if (Image* arrow = arrowIcon.get()) arrow->SetColor(look);
+  if (Text* price = priceDisplayText.get()) price->SetColor(look);
+  if (Text* level = levelDisplayText.get()) level->SetColor(look);
+  if (Button* button = generalUpgardeButton.get()) button->SetInteractable(isActive);
+}
+
+double GeneralUpgrades::Balance() {
+  Wallet* wallet = ComponentsManager::Of(app()).PlayerWallet(scene());
+  return wallet != nullptr ? wallet->GetMoney() : 0.0;
+}
+
+void GeneralUpgrades::ShowPicture(const std::string& picture) {
+  if (Image* image = mainImage.get()) image->SetSprite(picture);
+}
+
+int GeneralUpgrades::LastFactoryLine() {
+  PlayerData* player = ComponentsManager::Of(app()).PlayerData(scene());
+  return player != nullptr ? player->CountOpenedFactory() : 0;
+}
+
+std::int32_t GeneralUpgrades::NextKind(std::int32_t kind) {
+  return kind >= kTrucks || kind < kSellers ? kSellers : kind + 1;
+}
+
+}  // namespace dulcora

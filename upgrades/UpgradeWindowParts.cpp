@@ -1,0 +1,60 @@
+#include "upgrades/UpgradeWindowParts.h"
+
+#include <limits>
+#include <utility>
+
+#include "core/FormatMoneys.h"
+#include "host/AppContext.h"
+#include "host/GameObject.h"
+#include "host/Image.h"
+#include "host/Text.h"
+#include "platform/Culture.h"
+#include "platform/Localization.h"
+#include "presentation/AudioManager.h"
+#include "progression/GameUI.h"
+
+namespace dulcora {
+
+std::int32_t UpgradeWindowParts::NextProgress(std::int32_t counter) {
+  return counter >= 9 ? 0 : counter + 1;
+}
+
+void UpgradeWindowParts::ShowProgress(Image* bar, std::int32_t counter) {
+  if (bar != nullptr) bar->SetFillAmount(static_cast<float>(counter) / 10.0f);
+}
+
+std::string UpgradeWindowParts::LevelText(AppContext& app, std::int64_t shownLevel) {
+  const Localization* localization = app.services().localization;
+  const std::string term = localization != nullptr ? localization->Term("Level") : "Level";
+  return term + " " + std::to_string(shownLevel);
+}
+
+std::string UpgradeWindowParts::Money(AppContext& app, double amount) {
+  return FormatMoneys::FormatMoney(amount, *app.services().culture);
+}
+
+std::string UpgradeWindowParts::Fixed(AppContext& app, double value, int decimals) {
+  return app.services().culture->Fixed(value, decimals);
+}
+
+void UpgradeWindowParts::SetText(const Ref<Text>& label, std::string text) {
+  if (Text* t = label.get()) t->SetText(std::move(text));
+}
+
+void UpgradeWindowParts::SetShown(const ObjectRef& object, bool shown) {
+  if (GameObject* o = object.get()) o->SetActive(shown);
+}
+
+void UpgradeWindowParts::Play(const Ref<AudioManager>& audio, int clip) {
+  if (AudioManager* a = audio.get()) a->PlayAudio(clip);
+}
+
+void UpgradeWindowParts::MarkAffordable(GameUI* hud, Image* button, bool affordable) {
+  if (hud != nullptr && button != nullptr) button->SetSprite(hud->ButtonsStage(affordable));
+}
+
+std::int32_t UpgradeWindowParts::Incremented(std::int32_t value) {
+  return value < std::numeric_limits<std::int32_t>::max() ? value + 1 : value;
+}
+
+}  // namespace dulcora

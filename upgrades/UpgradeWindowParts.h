@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/Ref.h"
+
+namespace dulcora {
+
+class AppContext;
+class AudioManager;
+class GameUI;
+class Image;
+class Text;
+
+// What the upgrade and hiring windows share: the ten-step progress bar, the
+// label texts, the window sounds and the buy button's picture.
+class UpgradeWindowParts {
+ public:
+  // The window sounds: opening and closing, and an upgrade or hire made.
+  static constexpr int kOpenCloseClip = 0;
+  static constexpr int kUpgradeClip = 1;
+
+  // The progress counter after one more upgrade: 0, 1, ..., 9, then 0 again,
+  // so the bar is never shown full.
+  static std::int32_t NextProgress(std::int32_t counter);
+  // The bar shows tenths of the counter.
+  static void ShowProgress(Image* bar, std::int32_t counter);
+
+  // "Level" translated, one space, the level as the player counts it.
+  static std::string LevelText(AppContext& app, std::int64_t shownLevel);
+  static std::string Money(AppContext& app, double amount);
+  // Fixed-point text with that many decimals in the device's number format.
+  static std::string Fixed(AppContext& app, double value, int decimals);
+
+  static void SetText(const Ref<Text>& label, std::string text);
+  static void SetShown(const ObjectRef& object, bool shown);
+  static void Play(const Ref<AudioManager>& audio, int clip);
+
+  // Gives the buy button the HUD's picture of an affordable or an
+  // unaffordable upgrade. Without a HUD the button keeps its picture.
+  static void MarkAffordable(GameUI* hud, Image* button, bool affordable);
+
+  // A count raised by one, held at the top of the int range.
+  static std::int32_t Incremented(std::int32_t value);
+};
+
+}  // namespace dulcora
