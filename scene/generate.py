@@ -126,7 +126,7 @@ def conveyor_world(i, u, side=0.0):
 def line_path(i):
     """The path: point 0 off the route, points 1..n along it, the spawn point last."""
     n = 5 if STEPPED[i] else 4
-    points = [conveyor_world(i, 0.0, side=-1.0)]
+    points = [conveyor_world(i, 0.3, side=-0.45)]
     points += [conveyor_world(i, u) for u in range(1, n + 1)]
     points.append(conveyor_world(i, 0.0))
     return points
@@ -315,7 +315,7 @@ SHOP_LINES = 4
 SHOP_X = [10 + 5 * j for j in range(SHOP_LINES)]
 SALE_SECONDS = [2.5, 3.0, 3.5, 4.0]
 COST_BUY_LINE = [0, 1500, 25000, 400000]
-COST_SELLER_MANAGER = [400, 6000, 80000, 900000]
+COST_SELLER_MANAGER = [150, 6000, 80000, 900000]
 EXPAND_PRICE = [0, 2500, 40000, 500000]
 
 
