@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
 #include "app/ScriptDriver.h"
+#include "app/TimeServer.h"
 #include "host/TypeCatalog.h"
 #include "core/GameComponents.h"
 #include "host/ManualClock.h"
@@ -218,6 +221,13 @@ int main(int argc, char** argv) {
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
 
+  std::string timeHost = "127.0.0.1";
+  int timePort = 8080;
+  auto* timeserver = app.add_subcommand(
+      "timeserver", "Serve GET /Date.php with this machine's local time, until stopped");
+  timeserver->add_option("--host", timeHost, "Address to bind (default 127.0.0.1)");
+  timeserver->add_option("--port", timePort, "Port (default 8080, the default time-server URL)")
+      ->check(CLI::Range(0, 65535));
   auto* describe = app.add_subcommand(
       "describe", "Print every component type a scene may use, with its fields and operations");
 
@@ -229,6 +239,27 @@ int main(int argc, char** argv) {
   dulcora::RegisterGameComponents(types);
 
   std::string error;
+  if (*timeserver) {
+    // Stop signals are taken by sigwait below; block them before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    dulcora::TimeServer server(timeHost, timePort, [clock = dulcora::SystemClock()] {
+      return dulcora::FormatDateInvariant(clock.Now(), "dd-MM-yyyy hh:mm:ss:tt");
+    });
+    std::string why;
+    if (!server.Start(why)) {
+      std::cerr << "dulcora: " << why << "\n";
+      return 2;
+    }
+    std::cout << "dulcora: time server at http://" << timeHost << ":" << server.port()
+              << "/Date.php; Ctrl-C stops" << std::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    return 0;
+  }
   if (*describe) {
     std::cout << dulcora::DescribeTypes(types).dump(1) << "\n";
     return 0;
