@@ -1,5 +1,7 @@
 #include "progression/Tutorial.h"
 
+#include "platform/Localization.h"
+
 #include <string_view>
 
 #include "analytics/GAEvents.h"
@@ -222,7 +224,10 @@ void Tutorial::CloseSellerWindows() {
 void Tutorial::ShowText(int step) {
   Text* label = tutorialDisplayText.get();
   if (label == nullptr || step < 0 || static_cast<std::size_t>(step) >= tutorialText.size()) return;
-  label->SetText(tutorialText[static_cast<std::size_t>(step)]);
+  // Each text is a term of the locale table; a text without a translation shows as written.
+  const std::string& shown = tutorialText[static_cast<std::size_t>(step)];
+  const Localization* localization = app().services().localization;
+  label->SetText(localization != nullptr ? localization->Term(shown) : shown);
 }
 
 }  // namespace dulcora

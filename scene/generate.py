@@ -76,7 +76,14 @@ def collider(radius=None, size=None):
     return comp("Collider", radius=radius if radius is not None else 0.5)
 
 
-def text(value="", size=36, color="#1F2937FF"):
+TERMS = set()
+
+
+def text(value="", size=36, color="#1F2937FF", term=False):
+    """A label; with term=True its text is a term of the locale tables."""
+    if term and value:
+        TERMS.add(value)
+        return comp("Text", text=value, term=value, fontSize=size, color=color)
     return comp("Text", text=value, fontSize=size, color=color)
 
 
@@ -300,7 +307,7 @@ def main_storage():
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
             children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
                       label_obj("Level", pos=(0, 2.2, 0)),
-                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF")]),
+                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
                       obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
                           collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
                           button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
@@ -441,14 +448,14 @@ def shop():
 
 def window(name, title, children=(), size=(900, 900), extra=()):
     return obj(name, active=False, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window"),
-                                          text(title, 44)] + list(extra), children=children)
+                                          text(title, 44, term=True)] + list(extra), children=children)
 
 
 POPUP = [IDLE, state("show", 0.6, trigger="show", nxt="idle"), state("hide", 0.4, trigger="hide", nxt="idle")]
 
 
 def ui_button(name, anchor, offset, size, caption, target, component, op, *args):
-    return obj(name, comps=[place(anchor, offset, size), comp("Image", sprite="button"), text(caption, 34),
+    return obj(name, comps=[place(anchor, offset, size), comp("Image", sprite="button"), text(caption, 34, term=True),
                             button(target, component, op, *args)])
 
 
@@ -482,7 +489,7 @@ def bar(name, y):
 
 def window_button(name, y, caption, target, component, op, *args, x=0):
     return obj(name, comps=[place((0.5, 0.5), (x, y), (340, 110)), comp("Image", sprite="buy_on"),
-                            text(caption, 34), button(target, component, op, *args)])
+                            text(caption, 34, term=True), button(target, component, op, *args)])
 
 
 # Rewarded-ad offers: bound to the ad flow once it is in the scene.
@@ -493,7 +500,7 @@ def ad_button(name, y, reward):
     binding = [] if AD_FLOW is None else [{"target": AD_FLOW, "component": "MAXReward",
                                             "op": "AdsGetReward", "args": [str(reward)]}]
     return obj(name, comps=[place((0.5, 0.5), (0, y), (340, 110)), comp("Image", sprite="ad"),
-                            text("Watch ad", 34), comp("Button", onClick=binding)])
+                            text("Watch ad", 34, term=True), comp("Button", onClick=binding)])
 
 
 def upgrade_window(name, title, rows, buy, close, extra=()):
@@ -657,21 +664,21 @@ def hud():
                                    comp("Image", sprite="bar", fillAmount=0)]),
             obj("Collecting", comps=[place((0, 0.5), (330, 0), (120, 60)), text("...", 28)]),
             obj("LevelUp", active=False, comps=[place((0, 0.5), (330, 0), (160, 80)),
-                                                comp("Image", sprite="buy_on"), text("Level up!", 28),
+                                                comp("Image", sprite="buy_on"), text("Level up!", 28, term=True),
                                                 button("/Ui/Hud", "GameUI", "LevelUpButton")]),
             obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (330, 0), (170, 90)),
                                                     comp("ParticleSystem", looping=True)]),
             obj("Badge", active=False, comps=[place((0, 0.5), (410, 40), (40, 40)), comp("Image", sprite="badge")]),
             obj("AdOffer", comps=[place((1, 0.5), (-130, -10), (220, 90)), comp("Image", sprite="ad"),
-                                  text("Level up (ad)", 26), ad_button_binding(8)]),
+                                  text("Level up (ad)", 26, term=True), ad_button_binding(8)]),
             obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
             obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
                                      text("$", 36), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
             obj("FreeMoneyButton", comps=[place((1, 0.5), (-170, -90), (100, 80)), comp("Image", sprite="gift"),
-                                          text("Gift", 26), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
+                                          text("Gift", 26, term=True), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
             obj("BusinessButton", comps=[place((1, 0.5), (-280, -90), (100, 80)), comp("Image", sprite="chart"),
-                                         text("Biz", 26), button("/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
+                                         text("Biz", 26, term=True), button("/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
         ])
     return obj("Ui", children=[
         hud_obj,
@@ -703,14 +710,14 @@ def tutorial_panel():
     return obj("Tutorial", active=False, comps=[place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel")],
                children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
                          obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
-                                            text("Next", 32), button("/Systems/Tutorial", "Tutorial", "NextStepUIButton")]),
+                                            text("Next", 32, term=True), button("/Systems/Tutorial", "Tutorial", "NextStepUIButton")]),
                          obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_off"),
-                                            text("Skip", 32), button("/Systems/Tutorial", "Tutorial", "SkipTutorial")]),
+                                            text("Skip", 32, term=True), button("/Systems/Tutorial", "Tutorial", "SkipTutorial")]),
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
                          obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
                          obj("GlobalHint", active=False, comps=[place((0.5, 0.5), (0, 0), (600, 100)),
-                                                                text("Tap anywhere", 30),
+                                                                text("Tap anywhere", 30, term=True),
                                                                 anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])])])
 
 
@@ -746,7 +753,7 @@ def progression_windows():
                                   button("/Ui/Windows/Packs", "PurchaseUI", PACK_OPS[k])],
                 children=[small("Price", (0.85, 0.5), (0, 0), (200, 80), "", 30)]) for k in range(5)] + [
             obj("Loading", comps=[place((0.5, 0.5), (0, 0), (1000, 1200)), comp("Image", sprite="shade"),
-                                  text("Loading...", 40)]),
+                                  text("Loading...", 40, term=True)]),
             window_button("Close", -480, "Close", "/Ui/Hud", "GameUI", "OpenShopWindow")]),
     ]
 
@@ -788,6 +795,41 @@ def scene():
                         progression(), hud(), templates()]}
 
 
+# Russian texts for the terms; "Level" and "Max" are the game's own terms.
+RU = {
+    "Level": "Уровень", "Max": "Макс.", "Expand the shop": "Расширить магазин", "Buy": "Купить",
+    "Close": "Закрыть", "Statistics": "Статистика", "Stats": "Стат.", "Seller": "Продавец",
+    "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть рекламу",
+    "Machine": "Машина", "Truck": "Грузовик", "Main storage": "Главный склад", "Upgrade": "Улучшить",
+    "Line manager": "Менеджер линии", "Level reward": "Награда за уровень", "Claim": "Забрать",
+    "New level": "Новый уровень", "Free money": "Бесплатные деньги", "Your business": "Ваш бизнес",
+    "While you were away": "Пока вас не было", "Collect": "Собрать", "Daily bonus": "Ежедневный бонус",
+    "Money packs": "Наборы денег", "Level up!": "Новый уровень!", "Level up (ad)": "Уровень (реклама)",
+    "Gift": "Подарок", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
+    "Tap anywhere": "Нажмите где угодно", "Loading...": "Загрузка...", "Empty!": "Пусто!",
+    TUTORIAL_TEXTS[0]: "Добро пожаловать на вашу кондитерскую фабрику! Нажмите «Далее».",
+    TUTORIAL_TEXTS[2]: "Нажмите на машину, чтобы испечь торт.",
+    TUTORIAL_TEXTS[3]: "Нажмите на грузовик, чтобы отвезти торты на главный склад.",
+    TUTORIAL_TEXTS[4]: "Нажмите «Продать» на кассе, чтобы продать покупателям.",
+    TUTORIAL_TEXTS[5]: "Откройте окно улучшения продавца и улучшите его.",
+    TUTORIAL_TEXTS[6]: "Улучшения делают каждую продажу дороже.",
+    TUTORIAL_TEXTS[7]: "Наймите менеджера, и касса будет продавать сама.",
+    TUTORIAL_TEXTS[9]: "Отлично! Развивайте свой бизнес дальше.",
+}
+
+
+def locales():
+    terms = sorted(TERMS | {"Level", "Max"} | {t for t in TUTORIAL_TEXTS if t})
+    missing = [t for t in terms if t not in RU]
+    if missing:
+        raise SystemExit(f"no Russian text for: {missing}")
+    folder = OUT.with_name("locale")
+    folder.mkdir(exist_ok=True)
+    (folder / "en.json").write_text(json.dumps({t: t for t in terms}, indent=1, ensure_ascii=False) + "\n")
+    (folder / "ru.json").write_text(json.dumps({t: RU[t] for t in terms}, indent=1, ensure_ascii=False) + "\n")
+
+
 if __name__ == "__main__":
     OUT.write_text(json.dumps(scene(), indent=1, ensure_ascii=False) + "\n")
-    print(f"wrote {OUT}")
+    locales()
+    print(f"wrote {OUT} and its locale tables")
