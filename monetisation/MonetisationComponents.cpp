@@ -1,6 +1,7 @@
 #include "monetisation/MonetisationComponents.h"
 
 #include "host/TypeRegistry.h"
+#include "monetisation/MAXReward.h"
 #include "monetisation/PurchaseUI.h"
 #include "monetisation/Purchaser.h"
 
@@ -9,6 +10,7 @@ namespace dulcora {
 void RegisterMonetisationComponents(TypeRegistry& registry) {
   registry.Register<Purchaser>();
   registry.Register<PurchaseUI>();
+  registry.Register<MAXReward>();
 }
 
 }  // namespace dulcora

@@ -4,7 +4,7 @@ namespace dulcora {
 
 class TypeRegistry;
 
-// The money packs: the purchaser and its window.
+// The rewarded-video flow, and the money packs: the purchaser and its window.
 void RegisterMonetisationComponents(TypeRegistry& registry);
 
 }  // namespace dulcora

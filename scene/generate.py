@@ -463,7 +463,8 @@ def windows():
     expand = window("Expand", "Expand the shop", children=[
         obj("Price", comps=[place((0.5, 0.5), (0, 80), (500, 80)), text("", 40)]),
         ui_button("Buy", (0.5, 0.5), (0, -120), (360, 110), "Buy", "/Shop", "ExpandShop", "BuyExpandShopButton"),
-        ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "ExpandShop", "OpenWindow")])
+        ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "ExpandShop", "OpenWindow"),
+        ad_button("Ads", -380, 6)])
     stats = window("Stats", "Statistics", children=[
         obj(n, comps=[place((0.5, 0.5), (0, 200 - 100 * k), (700, 80)), text("", 36)])
         for k, n in enumerate(["Income", "Profit", "Production", "Checkout"])] + [
@@ -493,7 +494,7 @@ def window_button(name, y, caption, target, component, op, *args, x=0):
 
 
 # Rewarded-ad offers: bound to the ad flow once it is in the scene.
-AD_FLOW = None
+AD_FLOW = "/Monetisation/Ads"
 
 
 def ad_button(name, y, reward):
@@ -503,12 +504,15 @@ def ad_button(name, y, reward):
                             text("Watch ad", 34, term=True), comp("Button", onClick=binding)])
 
 
-def upgrade_window(name, title, rows, buy, close, extra=()):
+def upgrade_window(name, title, rows, buy, close, extra=(), reward=None):
     kids = [line(n, "", 260 - 80 * k) for k, n in enumerate(rows)]
     kids.append(bar("Progress", -80))
     kids.append(window_button("Buy", -200, "Upgrade", *buy))
     kids.append(window_button("Close", -330, "Close", *close))
     kids.extend(extra)
+    if reward is not None:
+        kids.append(ad_button("Ads", -200, reward))
+        kids[-1]["components"][0]["fields"]["offset"] = [260, -200]
     return window(name, title, children=kids)
 
 
@@ -562,7 +566,7 @@ def upgrade_windows():
     return [
         upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
                        ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
-                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow")),
+                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
         window("ShopManager", "Shop manager", children=[
             line("Price", "", 120),
             window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
@@ -570,13 +574,13 @@ def upgrade_windows():
             window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
         upgrade_window("Factory", "Machine", ["Level", "Speed", "Qty", "Next", "Price"],
                        ("/Upgrades/Factory", "UpgradeFactory", "UpgradeFactoryButton"),
-                       ("/Upgrades/Factory", "UpgradeFactory", "CloseWindow")),
+                       ("/Upgrades/Factory", "UpgradeFactory", "CloseWindow"), reward=4),
         upgrade_window("Truck", "Truck", ["Level", "Volume", "Timer", "Price"],
                        ("/Upgrades/Truck", "CarStorageUpgrade", "UpgradeStorage"),
-                       ("/Upgrades/Truck", "CarStorageUpgrade", "CloseWindow")),
+                       ("/Upgrades/Truck", "CarStorageUpgrade", "CloseWindow"), reward=0),
         upgrade_window("MainStorage", "Main storage", ["Level", "Capacity", "Price"],
                        ("/Upgrades/MainStorage", "UpgradeMainStorage", "UpgradeButton"),
-                       ("/Upgrades/MainStorage", "UpgradeMainStorage", "CloseWindow")),
+                       ("/Upgrades/MainStorage", "UpgradeMainStorage", "CloseWindow"), reward=5),
         window("HireFactory", "Line manager", children=[
             line("Price", "", 120),
             window_button("Buy", -40, "Hire", "/Upgrades/HireFactory", "HireFactoryManager", "HireButton"),
@@ -741,7 +745,7 @@ def progression_windows():
         window("Offline", "While you were away", children=[
             line("Amount", "", 80, 44),
             window_button("Collect", -60, "Collect", "/Progression/Offline", "OfflineEarning", "CollectMoney", 1),
-            ad_button("Double", -190, 6),
+            ad_button("Double", -190, 7),
             window_button("Close", -320, "Close", "/Progression/Offline", "OfflineEarning", "CloseWindow")]),
         window("Daily", "Daily bonus", size=(1000, 1100), children=days + focus + [
             window_button("Close", -420, "Collect", "/Progression/Daily", "DailyBonus", "CloseWindow")]),
@@ -756,6 +760,28 @@ def progression_windows():
                                   text("Loading...", 40, term=True)]),
             window_button("Close", -480, "Close", "/Ui/Hud", "GameUI", "OpenShopWindow")]),
     ]
+
+
+def monetisation():
+    o = "/Monetisation/Ads/Overlay"
+    return obj("Monetisation", children=[
+        obj("Ads", comps=[comp("MAXReward", _appMetEvents="/Recorder", adsWrapper=o,
+                               thanksWrapper=f"{o}/Thanks", closeButton=f"{o}/Close",
+                               adsVideo=f"{o}/Video", adsTimerText=f"{o}/Timer")],
+            children=[obj("Overlay", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
+                                                          comp("Image", sprite="shade", color="#000000DD")],
+                          children=[
+                              obj("Video", comps=[place((0.5, 0.6), (0, 0), (1000, 560)),
+                                                  comp("VideoPlayer", clip="promo")]),
+                              small("Timer", (0.5, 0.3), (0, 0), (300, 90), "15s", 48),
+                              obj("Thanks", active=False, comps=[place((0.5, 0.3), (0, 0), (800, 120)),
+                                                                 text("Thank you for watching!", 40, "#FFFFFFFF", term=True)]),
+                              obj("Link", comps=[place((0.5, 0.45), (0, 0), (500, 100)), comp("Image", sprite="buy_on"),
+                                                 text("Get the game", 32, term=True),
+                                                 button("/Monetisation/Ads", "MAXReward", "MyAdsLink")]),
+                              obj("Close", active=False, comps=[place((0.5, 0.15), (0, 0), (300, 100)),
+                                                                comp("Image", sprite="buy_off"), text("Close", 34, term=True),
+                                                                button("/Monetisation/Ads", "MAXReward", "CloseMyAds")])])])])
 
 
 def progression():
@@ -792,7 +818,7 @@ def scene():
     return {"format": 1,
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
             "objects": [camera(), systems(), recorder(), factory(), main_storage(), shop(), upgrades(),
-                        progression(), hud(), templates()]}
+                        progression(), monetisation(), hud(), templates()]}
 
 
 # Russian texts for the terms; "Level" and "Max" are the game's own terms.
@@ -806,7 +832,8 @@ RU = {
     "While you were away": "Пока вас не было", "Collect": "Собрать", "Daily bonus": "Ежедневный бонус",
     "Money packs": "Наборы денег", "Level up!": "Новый уровень!", "Level up (ad)": "Уровень (реклама)",
     "Gift": "Подарок", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
-    "Tap anywhere": "Нажмите где угодно", "Loading...": "Загрузка...", "Empty!": "Пусто!",
+    "Tap anywhere": "Нажмите где угодно", "Thank you for watching!": "Спасибо за просмотр!",
+    "Get the game": "Скачать игру", "Loading...": "Загрузка...", "Empty!": "Пусто!",
     TUTORIAL_TEXTS[0]: "Добро пожаловать на вашу кондитерскую фабрику! Нажмите «Далее».",
     TUTORIAL_TEXTS[2]: "Нажмите на машину, чтобы испечь торт.",
     TUTORIAL_TEXTS[3]: "Нажмите на грузовик, чтобы отвезти торты на главный склад.",

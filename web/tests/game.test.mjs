@@ -1,15 +1,20 @@
 // The game scene in the browser. Paths name the scene's objects; a test of
 // a longer flow (the truck, a sale, a window) adds its steps here.
-import { test, before, after } from "node:test";
+import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { launchBrowser, openPage, root, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
 
 const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MONEY = "/Ui/Hud/Money";
 const MACHINE = "/Factory/Line0/Machine";
 const LINE_STORAGE_COUNT = "/Factory/Line0/Storage/Count";
+const TRUCK = "/Factory/Line0/Truck";
+const SELL = "/Shop/Line0/Sell";
+const TUTORIAL_TEXT = "/Ui/Tutorial/Text";
+const UPGRADE_SELLER = "/Shop/Line0/UpgradeSeller";
+const SELLER_WINDOW = "/Ui/Windows/Seller";
 
 let browser;
 before(async () => {
@@ -20,6 +25,37 @@ after(async () => {
 });
 
 const textOf = (page, path) => page.evaluate((p) => window.dulcora.textOf(p), path);
+
+// The tutorial moves on by itself a few seconds after each action, and the
+// game ignores the next action until then, so each step waits for its text.
+const waitForText = (page, path, pattern, timeout = 30000) =>
+  page.waitForFunction(([p, s]) => new RegExp(s, "i").test(window.dulcora.textOf(p) ?? ""), [path, pattern.source], {
+    timeout,
+  });
+
+// True once the object is drawn inside the page (the camera is over it).
+const waitOnScreen = (page, path, timeout = 30000) =>
+  page.waitForFunction(
+    (p) => {
+      const q = window.dulcora.screenPointOf(p);
+      return q && q.x > 0 && q.y > 0 && q.x < window.innerWidth && q.y < window.innerHeight;
+    },
+    path,
+    { timeout },
+  );
+
+const screenPoint = (page, path) => page.evaluate((p) => window.dulcora.screenPointOf(p), path);
+
+// A one-finger drag across the canvas, slow enough to be sent as several moves.
+async function drag(page, from, to, steps = 20) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let k = 1; k <= steps; k++) {
+    await page.mouse.move(from.x + ((to.x - from.x) * k) / steps, from.y + ((to.y - from.y) * k) / steps);
+    await page.waitForTimeout(30);
+  }
+  await page.mouse.up();
+}
 
 test("the first machine tapped through the canvas fills its line storage", { skip: !hasScene && "no game scene yet" }, async () => {
   const game = await startGame();
@@ -42,3 +78,110 @@ test("the first machine tapped through the canvas fills its line storage", { ski
     game.cleanup();
   }
 });
+
+// One player's first minutes on one save, in order: each case starts where
+// the one before left the game.
+describe("a first session through the canvas and the buttons", { skip: !hasScene && "no game scene yet" }, () => {
+  let game;
+  let session;
+  before(async () => {
+    game = await startGame();
+    session = await openPage(browser, game.url);
+  });
+  after(async () => {
+    await session?.context.close();
+    if (game) {
+      const { code, output } = await game.stop();
+      game.cleanup();
+      assert.equal(code, 0, output);
+    }
+  });
+
+  test("the first loop: bake, drive to the main storage, sell at the checkout", async () => {
+    const { page } = session;
+    await ui(page, MONEY).filter({ hasText: /^0$/ }).waitFor();
+    await screenshot(page, "game-start");
+
+    await ui(page, "/Ui/Tutorial/Next").click();
+    await waitForText(page, TUTORIAL_TEXT, /machine/);
+    await tapObject(page, MACHINE);
+    await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, LINE_STORAGE_COUNT, { timeout: 20000 });
+
+    await waitForText(page, TUTORIAL_TEXT, /truck/);
+    await tapObject(page, TRUCK);
+    await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, `${TRUCK}/Load`);
+    // The trip there and back and the unloading take some 9 s of game time.
+    await page.waitForFunction((p) => window.dulcora.textOf(p) === "0", `${TRUCK}/Load`, { timeout: 30000 });
+    assert.equal(await textOf(page, LINE_STORAGE_COUNT), "0");
+
+    // The tutorial itself carries the camera over the shop (panning is off
+    // while it runs).
+    await waitForText(page, TUTORIAL_TEXT, /sell/);
+    await waitOnScreen(page, SELL);
+    await page.waitForTimeout(2000); // let the camera settle before aiming at the control
+    await screenshot(page, "game-shop");
+    await tapObject(page, SELL);
+    await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, MONEY, { timeout: 20000 });
+    assert.deepEqual(session.errors, []);
+  });
+
+  test("the seller's window opens, buys a level with the money of the sale and closes", async () => {
+    const { page } = session;
+    await waitForText(page, TUTORIAL_TEXT, /upgrade window/);
+    const window = ui(page, SELLER_WINDOW);
+    assert.equal(await window.isVisible(), false);
+    await tapObject(page, UPGRADE_SELLER);
+    await window.waitFor({ state: "visible" });
+    const level = ui(page, `${SELLER_WINDOW}/Level`);
+    assert.equal(await level.innerText(), "Level 1");
+    const money = Number(await textOf(page, MONEY));
+
+    await ui(page, `${SELLER_WINDOW}/Buy`).click();
+    await level.filter({ hasText: "Level 2" }).waitFor();
+    assert.ok(Number(await textOf(page, MONEY)) < money, "the upgrade was paid for");
+    await screenshot(page, "game-window");
+
+    await ui(page, `${SELLER_WINDOW}/Close`).click();
+    await window.waitFor({ state: "hidden" });
+    assert.deepEqual(session.errors, []);
+  });
+
+  test("a reload shows the same money and line storage", async () => {
+    const { page } = session;
+    const money = await textOf(page, MONEY);
+    const storage = await textOf(page, LINE_STORAGE_COUNT);
+    const run = await page.evaluate(() => window.dulcora.run);
+    await page.reload();
+    // The page was the game's only screen: the game starts a new run on the save.
+    await waitForScene(page, run + 1);
+    await ui(page, MONEY).filter({ hasText: new RegExp(`^${money}$`) }).waitFor();
+    assert.equal(await textOf(page, LINE_STORAGE_COUNT), storage);
+    assert.deepEqual(session.errors, []);
+  });
+});
+
+test(
+  "once the tutorial is over a drag on the canvas pans the camera",
+  {
+    skip: !hasScene && "no game scene yet",
+    todo: "the scene's camera borders are [-28, 26]; the camera script takes element 0 as the largest x",
+  },
+  async () => {
+    const game = await startGame();
+    try {
+      const { page, context } = await openPage(browser, game.url);
+      await ui(page, "/Ui/Tutorial/Skip").click();
+      await page.waitForTimeout(1000);
+      const before = await screenPoint(page, MACHINE);
+      const { width, height } = page.viewportSize();
+      await drag(page, { x: width * 0.8, y: height / 2 }, { x: width * 0.2, y: height / 2 });
+      await page.waitForTimeout(500);
+      const after = await screenPoint(page, MACHINE);
+      assert.ok(Math.abs(after.x - before.x) > 50, `the machine stayed at x=${before.x}`);
+      await context.close();
+    } finally {
+      await game.stop();
+      game.cleanup();
+    }
+  },
+);
