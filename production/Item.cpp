@@ -7,6 +7,7 @@
 #include "host/Text.h"
 #include "production/FactoryLineSeller.h"
 #include "production/ItemTranslate.h"
+#include "production/ProductStages.h"
 #include "production/ItemsCreator.h"
 
 namespace dulcora {
@@ -14,14 +15,6 @@ namespace dulcora {
 namespace {
 
 constexpr double kFloatingTextSeconds = 1.0;
-
-// Hides the visible stage and shows the next, if the product has one.
-void NextStage(std::vector<ObjectRef>& stages, std::int32_t& counter) {
-  if (counter < 0 || static_cast<std::size_t>(counter) + 1 >= stages.size()) return;
-  if (GameObject* shown = stages[static_cast<std::size_t>(counter)].get()) shown->SetActive(false);
-  ++counter;
-  if (GameObject* next = stages[static_cast<std::size_t>(counter)].get()) next->SetActive(true);
-}
 
 }  // namespace
 
@@ -57,7 +50,7 @@ void Item::OnContact(GameObject& other) {
     const auto last = static_cast<std::int64_t>(translate->PointsPosition.size()) - 1;
     if (translate->_pointCounter >= last) CakeFinished();
   } else if (other.CompareTag("stages")) {
-    NextStage(_cakeStages, _stageCounter);
+    ProductStages::Next(_cakeStages, _stageCounter);
   }
 }
 

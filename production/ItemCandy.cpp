@@ -2,20 +2,9 @@
 
 #include "host/GameObject.h"
 #include "production/ItemTranslate.h"
+#include "production/ProductStages.h"
 
 namespace dulcora {
-
-namespace {
-
-// Hides the visible stage and shows the next, if the product has one.
-void NextStage(std::vector<ObjectRef>& stages, std::int32_t& counter) {
-  if (counter < 0 || static_cast<std::size_t>(counter) + 1 >= stages.size()) return;
-  if (GameObject* shown = stages[static_cast<std::size_t>(counter)].get()) shown->SetActive(false);
-  ++counter;
-  if (GameObject* next = stages[static_cast<std::size_t>(counter)].get()) next->SetActive(true);
-}
-
-}  // namespace
 
 void ItemCandy::Fields(FieldVisitor& f) {
   f("id", id);
@@ -51,7 +40,7 @@ void ItemCandy::OnContact(GameObject& other) {
     }
     if (translate->_pointCounter >= kLastPoint) translate->speed = 0.0f;
   } else if (other.CompareTag("stages")) {
-    NextStage(_cakeStages, _stageCounter);
+    ProductStages::Next(_cakeStages, _stageCounter);
   }
 }
 
