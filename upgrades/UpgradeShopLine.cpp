@@ -74,16 +74,8 @@ void UpgradeShopLine::OnSceneStart() {
 
 void UpgradeShopLine::UpgradeButton(int id) {
   // Only the three slots are for sale.
-  if (id < 0 || id >= kSlots || static_cast<std::size_t>(id) >= _costUpgrade.size()) return;
+  if (!Parts::BuySlot(_wallet.get(), id, _levels, _costUpgrade, kPriceGrowth)) return;
   const auto slot = static_cast<std::size_t>(id);
-  Wallet* wallet = _wallet.get();
-  if (wallet == nullptr) return;
-  const std::int32_t price = _costUpgrade[slot];
-  if (wallet->GetMoney() < price) return;
-  wallet->SetMoney(-static_cast<double>(price));
-  _levels[slot] = Parts::Incremented(_levels[slot]);
-  const float grown = static_cast<float>(price) * kPriceGrowth;
-  _costUpgrade[slot] = GameBalance::Truncate(static_cast<double>(grown));
   SubUpgrade(id);
   Store& store = *app().services().store;
   store.SetInt(SaveKeys::ShopLevels(id), _levels[slot]);

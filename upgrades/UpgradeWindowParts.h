@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Ref.h"
 
@@ -11,6 +13,7 @@ class AudioManager;
 class GameUI;
 class Image;
 class Text;
+class Wallet;
 
 // What the upgrade and hiring windows share: the ten-step progress bar, the
 // label texts, the window sounds and the buy button's picture.
@@ -42,6 +45,12 @@ class UpgradeWindowParts {
 
   // A count raised by one, held at the top of the int range.
   static std::int32_t Incremented(std::int32_t value);
+
+  // Buys one level of a milestone slot: pays its price, raises the slot's
+  // count and grows the price in single precision (truncated, saturating).
+  // False, changing nothing, for a slot outside the panel or too little money.
+  static bool BuySlot(Wallet* wallet, int slot, std::array<std::int32_t, 3>& levels,
+                      std::vector<std::int32_t>& prices, float growth);
 };
 
 }  // namespace dulcora
