@@ -1,6 +1,5 @@
-// A small game run for the production tests: the real component types, an
-// in-memory store that outlives restarts, seeded random numbers, a locale
-// table, and the fixture scenes under production/tests/scenes.
+// The shared game run with what the production tests add: the fixture scenes
+// under production/tests/scenes, taps that must be accepted, and waits.
 #pragma once
 #include <algorithm>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameComponents.h"
+#include "core/tests/EconomyScene.h"
 #include "host/AnalyticsSink.h"
 #include "host/Animator.h"
 #include "host/AppContext.h"
@@ -50,57 +50,15 @@ inline std::string Replaced(std::string text, const std::string& from, const std
   return text;
 }
 
-class ProductionScene : public ::testing::Test {
+class ProductionScene : public EconomyScene {
  protected:
   ProductionScene() {
-    RegisterHostComponents(types);
-    RegisterGameComponents(types);
     RegisterProductionComponents(types);
-  }
-  ~ProductionScene() override {
-    host.reset();
-    app.reset();
+    locale = LocaleTable(std::map<std::string, std::string>{{"Level", "Lvl"}});
   }
 
-  // A new application run on the same store; the scene is loaded and started.
-  void Run(const std::string& sceneJson) {
-    if (host) host->Quit();
-    host.reset();
-    app.reset();
-    scene = sceneJson;
-    Services s;
-    s.store = &store;
-    s.culture = CultureInfo::Find("en-US");
-    s.random = &random;
-    s.localization = &locale;
-    s.log = &log;
-    s.designEvents = &analytics;
-    s.attribution = &analytics;
-    s.social = &analytics;
-    s.publisher = &analytics;
-    s.analytics = &analytics;
-    s.settings = &settings;
-    app = std::make_unique<AppContext>(s);
-    host = std::make_unique<Host>(*app);
-    SceneLoader loader(types);
-    const auto errors = loader.LoadText(scene, "test.json", host->scene());
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    host->scene().Start();
-  }
   void RunFixture(const std::string& name) { Run(FixtureScene(name)); }
-  void Restart() { Run(scene); }
 
-  GameObject& At(const std::string& path) {
-    GameObject* o = host->scene().FindPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
-  }
-  template <class T>
-  T& Get(const std::string& path) {
-    T* c = At(path).GetComponent<T>();
-    EXPECT_NE(c, nullptr) << path;
-    return *c;
-  }
   // Taps must be accepted by the host.
   void Tap(const std::string& path) { ASSERT_EQ(host->Tap(At(path)), "") << path; }
   void Frames(int n) { host->Steps(n); }
@@ -122,22 +80,6 @@ class ProductionScene : public ::testing::Test {
   std::vector<std::string> Fired(const std::string& path) {
     return Get<Animator>(path).TakeFiredTriggers();
   }
-  std::vector<nlohmann::json> Events() {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : analytics.TakeNew()) out.push_back(AnalyticsSink::ToJson(e));
-    return out;
-  }
-
-  TypeRegistry types;
-  MemoryStore store;
-  SeededRandom random{1};
-  LocaleTable locale{std::map<std::string, std::string>{{"Level", "Lvl"}}};
-  LogBuffer log;
-  AnalyticsSink analytics;
-  Settings settings = Settings::Defaults();
-  std::string scene;
-  std::unique_ptr<AppContext> app;
-  std::unique_ptr<Host> host;
 };
 
 }  // namespace dulcora
