@@ -9,12 +9,27 @@ docs/balance.md.
 World layout (metres, y up): the factory on the left (x < 0), the main
 storage in the middle, the shop on the right (x > 6). The camera looks down
 at the world from the front (negative z) and pans along x.
+
+The camera script holds the camera at height 3.6-3.7 and depth -6 while it
+pans, so the world is laid out below in its own frame and every world group
+sits at WORLD_ORIGIN: the camera then stands 15 m above the floor and 12 m in
+front of the factory's front edge, as the layout wants. Fields that hold world
+points go through at_world().
 """
 
 import json
 import pathlib
 
 OUT = pathlib.Path(__file__).with_name("dulcora.json")
+
+# Where the world's own frame starts; the camera pans at y 3.7, z -6.
+WORLD_ORIGIN = (0.0, -11.3, 6.0)
+CAMERA_START = [-26.0, 3.7, -6.0]
+
+
+def at_world(p):
+    """A point of the layout as a world position."""
+    return [round(a + b, 4) for a, b in zip(p, WORLD_ORIGIN)]
 
 # ---------------------------------------------------------------- balance
 LINES = 5
@@ -173,7 +188,8 @@ def factory_line(i):
              upgradeParticle=f"{root}/Machine/Upgrade", animatorTapPlatform=f"{root}/Platform",
              levelDisplayText=f"{root}/Machine/Level", lineManager=root,
              factoryCoefQty=FACTORY_COEF_QTY[i], _createTimer=CREATE_TIMER[i],
-             _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"], _points=path,
+             _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"],
+             _points=[at_world(p) for p in path],
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
         children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.4, 0))]))
     children.append(obj("Platform", pos=[LINE_X[i], 0.05, 7.8], comps=[
@@ -254,7 +270,7 @@ def truck(i):
     return obj("Truck", pos=origin, comps=[
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
-             carFullBox=f"{root}/Goods", pointFrom=origin, pointTo=target)],
+             carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
         children=[label_obj("Load", "0", pos=(0, 1.0, 0)), label_obj("Level", pos=(0, 1.5, 0)),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
@@ -283,7 +299,7 @@ def factory():
     for i in range(1, LINES):
         lines[i]["active"] = False
     line_refs = [f"/Factory/Line{e + 1}" if e + 1 < LINES else "/Factory/Entry4/Dark" for e in range(5)]
-    return obj("Factory", comps=[comp(
+    return obj("Factory", pos=WORLD_ORIGIN, comps=[comp(
         "FactoryManager", _factoryPrice=FACTORY_PRICE, levelToOpen=LEVEL_TO_OPEN,
         priceDisplayText=[f"/Factory/Entry{e}/Locked/Price" for e in range(5)],
         levelDisplayText=[f"/Factory/Entry{e}/Locked/Unlock" for e in range(5)],
@@ -295,7 +311,7 @@ def factory():
 
 
 def main_storage():
-    return obj("Logistics", children=[
+    return obj("Logistics", pos=WORLD_ORIGIN, children=[
         obj("MainStorage", pos=[2.6, 1.0, -4.5], comps=[
             view("box", (5.0, 2.0, 2.0), "#B7791F", "Main storage"),
             comp("MainStorage", id=0, _costUpgrade=MAIN_STORAGE_FIRST_PRICE,
@@ -349,7 +365,7 @@ def shop_line(j):
         _coinTextPrefab="/Templates/Coin", sellerManager=f"{root}/ManagerFigure",
         buttonSellerManager=f"{root}/HireManager", _levelDisplayText=f"{root}/Counter/Level",
         upgradeParticle=f"{root}/Upgrade", _buyers=[f"{root}/Buyer{k}" for k in range(6)],
-        _points=world_points)],
+        _points=[at_world(p) for p in world_points])],
         children=[
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 1.3, 0), comps=[comp("Image", sprite="bar", fillAmount=0)]),
@@ -423,7 +439,7 @@ def shop():
     details = [{"price": EXPAND_PRICE[j], "ShopDetails": f"/Shop/Area{j}", "Floor": f"/Shop/Floor{j}",
                 "UIButton": f"/Shop/Buy{j}", "SaleTablet": f"/Shop/Tablet{j}",
                 "UISaleTablet": f"/Shop/Tablet{j}"} for j in range(SHOP_LINES)]
-    return obj("Shop", comps=[
+    return obj("Shop", pos=WORLD_ORIGIN, comps=[
         comp("OpenShopLine", _shopLines=[f"/Shop/Line{j}" for j in range(SHOP_LINES)],
              costBuyLine=COST_BUY_LINE,
              priceDisplayText=[None] + [f"/Shop/Buy{j}/Price" for j in range(1, SHOP_LINES)],
@@ -593,13 +609,6 @@ def systems():
     return obj("Systems", children=[
         obj("Wallet", comps=[comp("Wallet")]),
         obj("PlayerData", comps=[comp("PlayerData")]),
-        obj("Tutorial", comps=[anim([IDLE, state("show", 0.5, trigger="show", nxt="idle")]), comp(
-            "Tutorial", background="/Ui/Tutorial/Background", tutorialDisplayText="/Ui/Tutorial/Text",
-            tutorialTapAnimator="/Ui/Tutorial/TapHint", tapGlobalWrapper="/Ui/Tutorial/GlobalHint",
-            tutorialText=TUTORIAL_TEXTS, cameraPosition=TUTORIAL_CAMERA_X,
-            openButtonComponent=["/Shop/Line0/UpgradeSeller", "/Shop/Line0/HireManager"],
-            closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close",
-                                 "/Ui/Windows/Factory/Close"])]),
         obj("Purchaser", comps=[comp("Purchaser")]),
         obj("Cursor", comps=[comp("CursorView", cursorTexture="hand", cursorMode="Auto", hotSpot=[6, 1])]),
         obj("FBAnalytic", comps=[comp("FBAnalytic")]),
@@ -617,9 +626,10 @@ def recorder():
 
 
 def camera():
-    return obj("Camera", pos=[-26, 15, -12], rot=[48, 0, 0],
+    # Borders: the largest x first. Vertical drags keep the depth.
+    return obj("Camera", pos=CAMERA_START, rot=[48, 0, 0],
                comps=[comp("Camera", fieldOfView=55), comp("SoundSource"),
-                      comp("CameraScript", _borders=[-28.0, 26.0])])
+                      comp("CameraScript", isBlockZ=True, _borders=[26.0, -28.0])])
 
 
 TUTORIAL_TEXTS = [
@@ -711,12 +721,25 @@ def ad_button_binding(reward):
 
 
 def tutorial_panel():
-    return obj("Tutorial", active=False, comps=[place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel")],
+    # The panel is the tutorial's own object, active in the scene so that the
+    # machines and trucks find it: it removes itself on a game where it is
+    # done and hides itself when it ends.
+    tutorial = comp(
+        "Tutorial", background="/Ui/Tutorial/Background", tutorialDisplayText="/Ui/Tutorial/Text",
+        tutorialTapAnimator="/Ui/Tutorial/TapHint", tapGlobalWrapper="/Ui/Tutorial/GlobalHint",
+        tutorialText=TUTORIAL_TEXTS, cameraPosition=TUTORIAL_CAMERA_X,
+        openButtonComponent=["/Shop/Line0/UpgradeSeller", "/Shop/Line0/HireManager"],
+        closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close",
+                             "/Ui/Windows/Factory/Close"])
+    return obj("Tutorial", comps=[
+        place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel"),
+        anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="idle")]),
+        tutorial],
                children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
                          obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
-                                            text("Next", 32, term=True), button("/Systems/Tutorial", "Tutorial", "NextStepUIButton")]),
+                                            text("Next", 32, term=True), button("/Ui/Tutorial", "Tutorial", "NextStepUIButton")]),
                          obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_off"),
-                                            text("Skip", 32, term=True), button("/Systems/Tutorial", "Tutorial", "SkipTutorial")]),
+                                            text("Skip", 32, term=True), button("/Ui/Tutorial", "Tutorial", "SkipTutorial")]),
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
                          obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
@@ -794,7 +817,7 @@ def progression():
         obj("Daily", comps=[comp("SoundSource", clip="bonus"), comp(
             "DailyBonus", rewardWindow=f"{w}/Daily", _clearObject=[f"{w}/Daily/Day{d}" for d in range(8)],
             focusNextDay=[f"{w}/Daily/Focus{d}" for d in range(9)], _rewardQuantity=DAILY_REWARDS)]),
-        obj("Decorations", children=[
+        obj("Decorations", pos=WORLD_ORIGIN, children=[
             obj("Garland", pos=[19, 4.5, 6], comps=[comp("GarlandMix", gMix="/Progression/Decorations/Garland/Mix",
                                                           gYellow="/Progression/Decorations/Garland/Yellow",
                                                           gRed="/Progression/Decorations/Garland/Red", type="Mix")],

@@ -162,10 +162,7 @@ describe("a first session through the canvas and the buttons", { skip: !hasScene
 
 test(
   "once the tutorial is over a drag on the canvas pans the camera",
-  {
-    skip: !hasScene && "no game scene yet",
-    todo: "the scene's camera borders are [-28, 26]; the camera script takes element 0 as the largest x",
-  },
+  { skip: !hasScene && "no game scene yet" },
   async () => {
     const game = await startGame();
     try {
