@@ -123,6 +123,8 @@ int ScriptDriver::Run(std::istream& script) {
     if (w0 == "iap" && words.size() >= 4 && words[1] == "failed") rest = RestAfter(line, tokens, 3);
     try {
       Execute(number, words, rest);
+      // A program feeding commands on a pipe waits for each answer.
+      out_.flush();
     } catch (const Failure& f) {
       out_ << nlohmann::ordered_json{{"line", number}, {"error", f.message}}.dump() << "\n";
       err_ << "line " << number << ": " << f.message << "\n";
