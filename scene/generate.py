@@ -174,6 +174,19 @@ def product_template(i, level):
     return obj(f"Line{i}Product{level}", comps=components, children=looks)
 
 
+def milestone_slots(panel, kind):
+    """A milestone panel's three slots, bottom up: buy control, count, price."""
+    slots = []
+    for k in range(3):
+        y = 0.4 + 0.7 * k
+        slots += [obj(f"Buy{k}", pos=(-1.0, y, 0), comps=[
+                      collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
+                      button(panel, kind, "UpgradeButton", k)]),
+                  label_obj(f"Count{k}", pos=(-0.25, y, 0), size=22),
+                  label_obj(f"Price{k}", pos=(0.75, y, 0), size=22)]
+    return slots
+
+
 def factory_line(i):
     root = f"/Factory/Line{i}"
     path = line_path(i)
@@ -191,7 +204,7 @@ def factory_line(i):
              _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"],
              _points=[at_world(p) for p in path],
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
-        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.4, 0))]))
+        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24)]))
     children.append(obj("Platform", pos=[LINE_X[i], 0.05, 7.8], comps=[
         view("box", (1.4, 0.1, 1.0), "#CBD5E0"), anim([IDLE, state("tap", 0.3, trigger="tap", nxt="idle")])]))
     length = 1.3 * (len(path) - 1)
@@ -206,11 +219,7 @@ def factory_line(i):
         _costDisplayText=[f"{panel}/Price{k}" for k in range(3)])],
         children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
                   obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)])]
-        + [label_obj(f"Count{k}", pos=(0, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
-        + [label_obj(f"Price{k}", pos=(0.6, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
-        + [obj(f"Buy{k}", pos=(-0.6, 0.4 + 0.7 * k, 0), comps=[
-            collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
-            button(panel, "UpgradeItems", "UpgradeButton", k)]) for k in range(3)]))
+        + milestone_slots(panel, "UpgradeItems")))
     for k, p in enumerate(path[:-1]):
         children.append(obj(f"P{k}", tag="point", pos=p, comps=[collider(0.1)]))
     if STEPPED[i]:
@@ -243,11 +252,12 @@ def factory_line(i):
         children=[
             obj("Manager", pos=(1.4, 0.6, 0), active=False,
                 comps=[view("cylinder", (0.5, 1.4, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireButton", pos=(1.4, 1.6, 0), comps=[
+            obj("HireButton", pos=(1.5, 1.7, 0), comps=[
                 collider(0.4), view("billboard", (1.0, 0.5, 0.1), "#38A169", "Hire"),
                 button("/Upgrades/HireFactory", "HireFactoryManager", "OpenWindow", i)]),
-            label_obj("Count", "0", pos=(0, 1.1, 0)),
-            obj("Boxes", pos=(0, 0.6, 0), comps=[comp("Image", sprite=SPRITES_BOXES[0])])]))
+            label_obj("Count", "0", pos=(-1.5, 0.8, 0), size=32),
+            obj("Boxes", pos=(0, 0.95, 0), scale=[0.8, 0.8, 0.8],
+                comps=[comp("Image", sprite=SPRITES_BOXES[0])])]))
     children.append(obj("UpgradeMachine", pos=[LINE_X[i] + 1.8, 1.8, 9.2], comps=[
         collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
         button("/Upgrades/Factory", "UpgradeFactory", "OpenWindow", i)]))
@@ -271,13 +281,13 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(0, 1.0, 0)), label_obj("Level", pos=(0, 1.5, 0)),
+        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.45, 0), size=20),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
-                  obj("Badge", pos=(0.8, 1.6, 0), comps=[
+                  obj("Badge", pos=(1.25, 1.55, 0), comps=[
                       comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
                       children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-                  obj("Upgrade", pos=(0, 2.2, 0), comps=[
+                  obj("Upgrade", pos=(1.3, 0.9, 0), comps=[
                       collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
                       button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 
@@ -286,8 +296,8 @@ def factory():
     entries = []
     for e in range(5):
         entries.append(obj(f"Entry{e}", children=[
-            obj("Locked", children=[label_obj("Price", pos=(0, 2.0, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
-            obj("Buy", active=False, comps=[
+            obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
+            obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
                 collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
                 button("/Factory", "FactoryManager", "BuyFactory", e)]),
             obj("Dark", comps=[view("box", (4.0, 0.2, 9.0), "#2D3748", "Locked line")])]))
@@ -368,24 +378,25 @@ def shop_line(j):
         _points=[at_world(p) for p in world_points])],
         children=[
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
-                children=[obj("TimerBar", pos=(0, 1.3, 0), comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          label_obj("Level", pos=(0, 1.8, 0))]),
+                children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
+                              comps=[comp("Image", sprite="bar", fillAmount=0)]),
+                          label_obj("Level", pos=(0, 1.55, 0.6), size=22)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
-                view("cylinder", (0.5, 1.6, 0.5), "#2C5282", "Seller"),
+                view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
             obj("ManagerFigure", pos=[2.2, 0, 0.2], active=False,
                 comps=[view("cylinder", (0.5, 1.6, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireManager", pos=[2.6, 2.4, -1.2], comps=[
-                collider(0.4), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Manager"),
+            obj("HireManager", pos=[-1.5, 1.5, -1.2], comps=[
+                collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
-            obj("UpgradeSeller", pos=[2.6, 3.1, -1.2], comps=[
-                collider(0.4), view("billboard", (1.2, 0.5, 0.1), "#805AD5", "Upgrade"),
+            obj("UpgradeSeller", pos=[-1.5, 2.3, -1.2], comps=[
+                collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
-            obj("Badge", pos=[0.4, 3.1, -1.2], comps=[
+            obj("Badge", pos=[-0.85, 2.65, -1.2], comps=[
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-            obj("Sell", pos=[1.2, 2.4, -2.6], comps=[
+            obj("Sell", pos=[1.2, 1.5, -2.6], comps=[
                 collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
                 button(root, "ShopLine", "SellButton")]),
             particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
@@ -402,16 +413,22 @@ def shop():
             children=[label_obj("Price", pos=(0, 0.8, 0))]))
         extra.append(obj(f"Area{j}", active=(j == 0), pos=[SHOP_X[j], 0, 0],
                          comps=[view("box", (4.6, 0.05, 12), "#FBD38D")]))
-        extra.append(obj(f"Floor{j}", active=(j == 0), pos=[SHOP_X[j], 0.01, 0],
-                         comps=[view("plane", (4.8, 0.02, 12), "#FEEBC8")]))
+        # The expansion shows one floor, the one of its level, under every open area.
+        extra.append(obj(f"Floor{j}", active=(j == 0), pos=[(SHOP_X[0] + SHOP_X[j]) / 2, 0.01, 0],
+                         comps=[view("plane", (5.0 * (j + 1) - 0.2, 0.02, 12), "#FEEBC8")]))
         extra.append(obj(f"Tablet{j}", pos=[SHOP_X[j], 2.8, 3.5],
                          comps=[view("billboard", (2.0, 0.8, 0.1), "#E53E3E", "SALE")]))
-    extra.append(obj("Wall", pos=[SHOP_X[0] + 2.5, 1.5, 0], comps=[
-        view("box", (0.3, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)]))
-    extra.append(obj("ExpandButton", pos=[SHOP_X[0] + 2.5, 2.0, -4], comps=[
+    # The expansion puts the wall at local x 1.8 - level: the rig turns each
+    # step into one shop line's width toward higher x, so the wall stands right
+    # of the last open area.
+    step = SHOP_X[1] - SHOP_X[0]
+    extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
+        obj("Wall", pos=[1.8, 0, 0], comps=[
+            view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
+    extra.append(obj("ExpandButton", pos=[SHOP_X[0] + 1.4, 2.0, -4.5], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
-        children=[label_obj("Price", pos=(0, 0.8, 0))]))
+        children=[label_obj("Price", pos=(0, 1.0, 0))]))
     panel = "/Shop/Milestones"
     extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
         "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
@@ -425,16 +442,12 @@ def shop():
         children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
                   obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)]),
                   particles("Effect", pos=(0, 1.0, 0)), label_obj("ManagerTime", pos=(0, 2.9, 0), size=22)]
-        + [label_obj(f"Count{k}", pos=(0, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
-        + [label_obj(f"Price{k}", pos=(0.6, 0.4 + 0.7 * k, 0), size=22) for k in range(3)]
-        + [obj(f"Buy{k}", pos=(-0.6, 0.4 + 0.7 * k, 0), comps=[
-            collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
-            button(panel, "UpgradeShopLine", "UpgradeButton", k)]) for k in range(3)]))
+        + milestone_slots(panel, "UpgradeShopLine")))
     for k in range(2):
         extra.append(obj(f"Decor{k}", pos=[SHOP_X[k] + 1.5, 0, 4.5], children=[
             obj("Show", active=False, comps=[view("box", (1.0, 1.8, 0.6), "#F687B3", "Showcase")]),
             obj("Hide", comps=[view("box", (1.0, 0.4, 0.6), "#CBD5E0")])]))
-    extra.append(obj("StockLabel", pos=[7.5, 2.5, -4.0], comps=[text("0", 36)]))
+    extra.append(obj("StockLabel", pos=[7.5, 2.5, -4.0], comps=[text("0", 30)]))
     extra.append(obj("StockPicture", pos=[7.5, 1.5, -4.0], comps=[comp("Image", sprite="shelf_0")]))
     details = [{"price": EXPAND_PRICE[j], "ShopDetails": f"/Shop/Area{j}", "Floor": f"/Shop/Floor{j}",
                 "UIButton": f"/Shop/Buy{j}", "SaleTablet": f"/Shop/Tablet{j}",
@@ -450,8 +463,8 @@ def shop():
         comp("ExpandShop", shopDetails=details, priceDisplayText="/Ui/Windows/Expand/Price",
              priceWorldSpaceButtonText="/Shop/ExpandButton/Price", expandShopWindow="/Ui/Windows/Expand",
              worldSpaceButton="/Shop/ExpandButton",
-             worldSpaceButtonPosition=[[SHOP_X[k] + 2.5, 2.0, -4] for k in range(1, SHOP_LINES)],
-             _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/Wall", dustWall="/Shop/Wall"),
+             worldSpaceButtonPosition=[[SHOP_X[k] + 1.4, 2.0, -4.5] for k in range(SHOP_LINES - 1)],
+             _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
         comp("Statistics", statisticWrapper="/Ui/Windows/Stats",
              totalIncomeDisplayText="/Ui/Windows/Stats/Income",
              profitBuyerDisplayText="/Ui/Windows/Stats/Profit",
@@ -463,8 +476,9 @@ def shop():
 
 
 def window(name, title, children=(), size=(900, 900), extra=()):
-    return obj(name, active=False, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window"),
-                                          text(title, 44, term=True)] + list(extra), children=children)
+    heading = obj("Title", comps=[place((0.5, 1), (0, -70), (size[0] - 80, 90)), text(title, 44, term=True)])
+    return obj(name, active=False, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window")]
+               + list(extra), children=[heading] + list(children))
 
 
 POPUP = [IDLE, state("show", 0.6, trigger="show", nxt="idle"), state("hide", 0.4, trigger="hide", nxt="idle")]
@@ -482,8 +496,9 @@ def windows():
         ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "ExpandShop", "OpenWindow"),
         ad_button("Ads", -380, 6)])
     stats = window("Stats", "Statistics", children=[
-        obj(n, comps=[place((0.5, 0.5), (0, 200 - 100 * k), (700, 80)), text("", 36)])
-        for k, n in enumerate(["Income", "Profit", "Production", "Checkout"])] + [
+        row for k, (n, c) in enumerate([("Income", "Income"), ("Profit", "Per customer"),
+                                        ("Production", "Production"), ("Checkout", "Sale time")])
+        for row in line(n, "", 200 - 100 * k, caption=c)] + [
         ui_button("Close", (0.5, 0.5), (0, -260), (300, 90), "Close", "/Shop", "Statistics", "OpenCloseWindow")])
     return obj("Windows", comps=[place((0.5, 0.5), (0, 0), (1080, 1920))],
                children=[expand, stats] + upgrade_windows() + progression_windows())
@@ -496,8 +511,13 @@ MILESTONE_COSTS = [[40, 120, 900], [20000, 50000, 400000], [150000, 400000, 3000
 SHOP_MILESTONE_COSTS = [80, 300, 2500]
 
 
-def line(name, value, y, size=36):
-    return obj(name, comps=[place((0.5, 0.5), (0, y), (760, 70)), text(value, size)])
+def line(name, value, y, size=36, caption=None):
+    """A row of a window: the game's value, after a caption when it has one."""
+    if caption is None:
+        return [obj(name, comps=[place((0.5, 0.5), (0, y), (760, 70)), text(value, size)])]
+    return [obj(f"{name}Caption", comps=[place((0.5, 0.5), (-200, y), (360, 70)),
+                                         text(caption, size - 4, "#4A5568FF", term=True)]),
+            obj(name, comps=[place((0.5, 0.5), (190, y), (400, 70)), text(value, size)])]
 
 
 def bar(name, y):
@@ -520,15 +540,22 @@ def ad_button(name, y, reward):
                             text("Watch ad", 34, term=True), comp("Button", onClick=binding)])
 
 
+ROW_CAPTIONS = {"Speed": "Speed", "Earning": "Earning", "Next": "Next level", "Price": "Price",
+                "Qty": "Quantity", "Volume": "Volume", "Timer": "Trip time", "Capacity": "Capacity"}
+
+
 def upgrade_window(name, title, rows, buy, close, extra=(), reward=None):
-    kids = [line(n, "", 260 - 80 * k) for k, n in enumerate(rows)]
+    kids = []
+    for k, n in enumerate(rows):
+        kids += line(n, "", 260 - 80 * k, caption=ROW_CAPTIONS.get(n))
     kids.append(bar("Progress", -80))
-    kids.append(window_button("Buy", -200, "Upgrade", *buy))
+    # The paid upgrade and its ad variant side by side.
+    kids.append(window_button("Buy", -200, "Upgrade", *buy, x=-190 if reward is not None else 0))
     kids.append(window_button("Close", -330, "Close", *close))
     kids.extend(extra)
     if reward is not None:
         kids.append(ad_button("Ads", -200, reward))
-        kids[-1]["components"][0]["fields"]["offset"] = [260, -200]
+        kids[-1]["components"][0]["fields"]["offset"] = [190, -200]
     return window(name, title, children=kids)
 
 
@@ -584,7 +611,7 @@ def upgrade_windows():
                        ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
                        ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
         window("ShopManager", "Shop manager", children=[
-            line("Price", "", 120),
+            *line("Price", "", 120, caption="Price"),
             window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
             ad_button("Ads", -170, 2),
             window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
@@ -598,7 +625,7 @@ def upgrade_windows():
                        ("/Upgrades/MainStorage", "UpgradeMainStorage", "UpgradeButton"),
                        ("/Upgrades/MainStorage", "UpgradeMainStorage", "CloseWindow"), reward=5),
         window("HireFactory", "Line manager", children=[
-            line("Price", "", 120),
+            *line("Price", "", 120, caption="Price"),
             window_button("Buy", -40, "Hire", "/Upgrades/HireFactory", "HireFactoryManager", "HireButton"),
             ad_button("Ads", -170, 3),
             window_button("Close", -300, "Close", "/Upgrades/HireFactory", "HireFactoryManager", "CloseWindow")]),
@@ -756,17 +783,17 @@ def progression_windows():
                                                          (200, 200)), comp("Image", sprite="focus")]) for d in range(9)]
     return [
         window("Reward", "Level reward", extra=[anim(POPUP)], children=[
-            line("Amount", "", 60, 44),
+            *line("Amount", "", 60, 44),
             window_button("Claim", -120, "Claim", "/Ui/Hud", "GameUI", "ClaimLevelReward")]),
-        window("AllReward", "New level", extra=[anim(POPUP)], children=[line("Message", "", 40, 36)]),
+        window("AllReward", "New level", extra=[anim(POPUP)], children=[*line("Message", "", 40, 36)]),
         window("FreeMoney", "Free money", children=[
-            line("Get", "", 60, 44), ad_button("Watch", -120, 9),
+            *line("Get", "", 60, 44), ad_button("Watch", -120, 9),
             window_button("Close", -260, "Close", "/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
         window("Business", "Your business", children=[
-            line("Level", "", 60, 40),
+            *line("Level", "", 60, 40),
             window_button("Close", -260, "Close", "/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
         window("Offline", "While you were away", children=[
-            line("Amount", "", 80, 44),
+            *line("Amount", "", 80, 44),
             window_button("Collect", -60, "Collect", "/Progression/Offline", "OfflineEarning", "CollectMoney", 1),
             ad_button("Double", -190, 7),
             window_button("Close", -320, "Close", "/Progression/Offline", "OfflineEarning", "CloseWindow")]),
@@ -857,6 +884,9 @@ RU = {
     "Gift": "Подарок", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
     "Tap anywhere": "Нажмите где угодно", "Thank you for watching!": "Спасибо за просмотр!",
     "Get the game": "Скачать игру", "Loading...": "Загрузка...", "Empty!": "Пусто!",
+    "Capacity": "Вместимость", "Earning": "Доход", "Income": "Доход", "Next level": "Следующий уровень",
+    "Per customer": "С покупателя", "Price": "Цена", "Production": "Производство", "Quantity": "Количество",
+    "Sale time": "Время продажи", "Speed": "Скорость", "Trip time": "Время поездки", "Volume": "Объём",
     TUTORIAL_TEXTS[0]: "Добро пожаловать на вашу кондитерскую фабрику! Нажмите «Далее».",
     TUTORIAL_TEXTS[2]: "Нажмите на машину, чтобы испечь торт.",
     TUTORIAL_TEXTS[3]: "Нажмите на грузовик, чтобы отвезти торты на главный склад.",

@@ -189,6 +189,11 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
+    // What a tap at a page point would land on.
+    pickAt: (x: number, y: number) => {
+      const hit = world.pick(x, y, canvas.getBoundingClientRect());
+      return hit && { path: model.path(hit.id), press: hit.press };
+    },
   },
 });
 

@@ -29,7 +29,7 @@ function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
 interface Visual {
   group: THREE.Group;
   body?: THREE.Mesh | THREE.Sprite;
-  label?: THREE.Sprite;
+  label?: THREE.Sprite | THREE.Mesh;
   signature: string;
   baseScale: THREE.Vector3;
   stripes?: THREE.Texture;
@@ -268,7 +268,10 @@ export class World {
       const body = new THREE.Mesh(geometry, new THREE.MeshStandardMaterial(params));
       body.scale.set(size[0] ?? 1, shape === "plane" ? 1 : (size[1] ?? 1), size[2] ?? 1);
       visual.body = body;
-      if (label) {
+      if (label && shape === "box") {
+        visual.label = this.decal(label, size);
+        group.add(visual.label);
+      } else if (label) {
         const image = textTexture(label, "#2b2233", null);
         const sprite3 = new THREE.Sprite(
           new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }),
@@ -284,6 +287,29 @@ export class World {
     group.add(visual.body!);
     this.scene.add(group);
     return visual;
+  }
+
+  // A box's label is painted on the box: on its front (the side the camera
+  // looks at) when the box stands, on its top when it lies flat. Labels above
+  // the object stay free for the game's own texts.
+  private decal(label: string, size: number[]): THREE.Mesh {
+    const [w, h, d] = [size[0] ?? 1, size[1] ?? 1, size[2] ?? 1];
+    const image = textTexture(label, "#2b2233", null);
+    const flat = h < 0.5 * Math.min(w, d);
+    const faceW = w * 0.9;
+    const faceH = (flat ? d : h) * 0.6;
+    const textH = Math.min(faceH, LABEL_HEIGHT, faceW / image.aspect);
+    const mesh = new THREE.Mesh(
+      new THREE.PlaneGeometry(textH * image.aspect, textH),
+      new THREE.MeshBasicMaterial({ map: image.texture, transparent: true, depthWrite: false }),
+    );
+    if (flat) {
+      mesh.rotation.x = -Math.PI / 2;
+      mesh.position.set(0, h / 2 + 0.01, 0);
+    } else {
+      mesh.position.set(0, 0, d / 2 + 0.01);
+    }
+    return mesh;
   }
 
   // A control that may not be pressed shows faded.
@@ -364,6 +390,8 @@ export class World {
       m.map?.dispose();
       m.dispose();
     }
+    // Shapes share their geometry; a painted label has its own.
+    if (v.label instanceof THREE.Mesh) v.label.geometry.dispose();
     this.visuals.delete(id);
   }
 
