@@ -83,7 +83,9 @@ const FieldIo& IoOf(const GameObject& object) {
 
 Json State(const Component& c) {
   if (const auto* a = dynamic_cast<const Animator*>(&c))
-    return {{"state", a->currentState()}, {"parameters", a->Parameters()}};
+    return {{"state", a->currentState()},
+            {"hidden", a->hidesObject()},
+            {"parameters", a->Parameters()}};
   if (const auto* p = dynamic_cast<const ParticleSystem*>(&c))
     return {{"playing", p->isPlaying()}, {"plays", p->playCount()}};
   if (const auto* s = dynamic_cast<const SoundSource*>(&c))

@@ -23,6 +23,19 @@ void Animator::Enter(const std::string& state) {
   gameObject().Touch();
 }
 
+bool Animator::hidesObject() const {
+  const AnimatorState* s = Find(current_);
+  return s != nullptr && s->hidden;
+}
+
+bool Animator::HiddenByAnimation(const GameObject& object) {
+  for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+    const Animator* a = o->GetComponent<Animator>();
+    if (a != nullptr && a->live() && a->hidesObject()) return true;
+  }
+  return false;
+}
+
 void Animator::SetTrigger(std::string name) {
   fired_.push_back(name);
   clientFired_.push_back(name);

@@ -26,6 +26,9 @@ struct AnimatorState {
   bool loop = false;
   std::string trigger;  // a trigger of this name enters the state
   std::string next;     // entered when a non-looping state ends
+  // A popup's resting pose: while in this state the object and everything
+  // under it is not drawn and takes no tap or press, though it stays active.
+  bool hidden = false;
   std::vector<AnimationEvent> events;
   void Fields(FieldVisitor& f) {
     f("name", name);
@@ -33,6 +36,7 @@ struct AnimatorState {
     f("loop", loop);
     f("trigger", trigger);
     f("next", next);
+    f("hidden", hidden);
     f("events", events);
   }
 };
@@ -66,6 +70,9 @@ class Animator final : public Component {
   void Play(std::string state);
 
   const std::string& currentState() const { return current_; }
+  bool hidesObject() const;
+  // True when an animator on the object or above it holds it hidden.
+  static bool HiddenByAnimation(const GameObject& object);
   float stateTime() const { return stateTime_; }
   // Triggers fired since the last call (for the driver and the client).
   std::vector<std::string> TakeFiredTriggers() { return std::exchange(fired_, {}); }

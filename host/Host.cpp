@@ -1,5 +1,6 @@
 #include "host/Host.h"
 
+#include "host/Animator.h"
 #include "host/Button.h"
 #include "host/Collider.h"
 #include "platform/Store.h"
@@ -90,6 +91,7 @@ void Host::PhysicsStep() {
 std::string Host::Tap(GameObject& object) {
   if (object.destroyed()) return "object is destroyed";
   if (!object.activeInHierarchy()) return "object is not active";
+  if (Animator::HiddenByAnimation(object)) return "object is hidden by its animation";
   const Collider* collider = object.GetComponent<Collider>();
   if (collider == nullptr || !collider->live()) return "object has no collider to tap";
   scene_.RunPendingStarts();
@@ -104,6 +106,7 @@ std::string Host::Press(GameObject& object) {
   Button* button = object.GetComponent<Button>();
   if (button == nullptr) return "object is not a button";
   if (!object.activeInHierarchy()) return "button is not shown";
+  if (Animator::HiddenByAnimation(object)) return "button is hidden by its animation";
   if (!button->enabled()) return "button is disabled";
   if (!button->interactable) return "button is not interactable";
   if (std::string why = button->Check(); !why.empty()) return why;

@@ -126,8 +126,11 @@ def anim(states, default="idle"):
     return comp("Animator", defaultState=default, states=states)
 
 
-def state(name, length=1.0, loop=False, trigger="", nxt="", events=()):
+def state(name, length=1.0, loop=False, trigger="", nxt="", events=(), hidden=False):
+    """An animation state; a hidden one is a popup at rest (not drawn, no input)."""
     s = {"name": name, "length": length, "loop": loop}
+    if hidden:
+        s["hidden"] = True
     if trigger:
         s["trigger"] = trigger
     if nxt:
@@ -475,13 +478,18 @@ def shop():
         children=lines + extra)
 
 
-def window(name, title, children=(), size=(900, 900), extra=()):
+def window(name, title, children=(), size=(900, 900), extra=(), active=False):
     heading = obj("Title", comps=[place((0.5, 1), (0, -70), (size[0] - 80, 90)), text(title, 44, term=True)])
-    return obj(name, active=False, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window")]
+    return obj(name, active=active, comps=[place((0.5, 0.5), (0, 0), size), comp("Image", sprite="window")]
                + list(extra), children=[heading] + list(children))
 
 
-POPUP = [IDLE, state("show", 0.6, trigger="show", nxt="idle"), state("hide", 0.4, trigger="hide", nxt="idle")]
+# Popups the game opens and closes by animation only: at rest they are hidden.
+POPUP = [state("idle", 1.0, loop=True, hidden=True), state("show", 0.6, trigger="show", nxt="open"),
+         state("open", 1.0, loop=True), state("hide", 0.4, trigger="hide", nxt="idle")]
+# One that closes by itself a few seconds after it opened.
+POPUP_BRIEF = [state("idle", 1.0, loop=True, hidden=True), state("show", 0.6, trigger="show", nxt="open"),
+               state("open", 2.4, nxt="idle")]
 
 
 def ui_button(name, anchor, offset, size, caption, target, component, op, *args):
@@ -760,7 +768,8 @@ def tutorial_panel():
                              "/Ui/Windows/Factory/Close"])
     return obj("Tutorial", comps=[
         place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel"),
-        anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="idle")]),
+        anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="away"),
+              state("away", 1.0, loop=True, hidden=True)]),
         tutorial],
                children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
                          obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
@@ -782,10 +791,11 @@ def progression_windows():
     focus = [obj(f"Focus{d}", active=False, comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 150 - 200 * (d // 4)),
                                                          (200, 200)), comp("Image", sprite="focus")]) for d in range(9)]
     return [
-        window("Reward", "Level reward", extra=[anim(POPUP)], children=[
-            *line("Amount", "", 60, 44),
-            window_button("Claim", -120, "Claim", "/Ui/Hud", "GameUI", "ClaimLevelReward")]),
-        window("AllReward", "New level", extra=[anim(POPUP)], children=[*line("Message", "", 40, 36)]),
+        window("Reward", "Level reward", size=(860, 560), active=True, extra=[anim(POPUP)], children=[
+            *line("Amount", "", 40, 44),
+            window_button("Claim", -140, "Claim", "/Ui/Hud", "GameUI", "ClaimLevelReward")]),
+        window("AllReward", "New level", size=(860, 400), active=True, extra=[anim(POPUP_BRIEF)],
+               children=[*line("Message", "", -30, 36)]),
         window("FreeMoney", "Free money", children=[
             *line("Get", "", 60, 44), ad_button("Watch", -120, 9),
             window_button("Close", -260, "Close", "/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
@@ -868,7 +878,7 @@ def scene():
     return {"format": 1,
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
             "objects": [camera(), systems(), recorder(), factory(), main_storage(), shop(), upgrades(),
-                        progression(), monetisation(), hud(), templates()]}
+                        progression(), hud(), monetisation(), templates()]}
 
 
 # Russian texts for the terms; "Level" and "Max" are the game's own terms.

@@ -322,6 +322,30 @@ TEST_F(HostTest, AnimatorTriggersEnterStatesWhoseEventsRunOperations) {
   EXPECT_EQ(anim.TakeFiredTriggers(), (std::vector<std::string>{"grab"}));
 }
 
+TEST_F(HostTest, APopupAtRestTakesNoPressOrTapUntilItsAnimationShowsIt) {
+  Load(R"({"objects": [
+    {"name": "Target", "components": [{"type": "Probe", "fields": {"label": "T"}}]},
+    {"name": "Popup", "components": [{"type": "Collider"},
+      {"type": "Animator", "fields": {"defaultState": "idle", "states": [
+        {"name": "idle", "loop": true, "hidden": true},
+        {"name": "show", "length": 0.5, "trigger": "show", "next": "open"},
+        {"name": "open", "loop": true},
+        {"name": "hide", "length": 0.5, "trigger": "hide", "next": "idle"}]}}],
+     "children": [{"name": "Claim", "components": [{"type": "Button", "fields": {"onClick": [
+        {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["1"]}]}}]}]}]})");
+  auto& popup = Get<Animator>("/Popup");
+  EXPECT_EQ(host->Press(At("/Popup/Claim")), "button is hidden by its animation");
+  EXPECT_EQ(host->Tap(At("/Popup")), "object is hidden by its animation");
+  popup.SetTrigger("show");
+  EXPECT_EQ(host->Press(At("/Popup/Claim")), "");
+  popup.SetTrigger("hide");
+  EXPECT_EQ(host->Press(At("/Popup/Claim")), "");  // still drawn while it closes
+  host->Steps(31);
+  EXPECT_EQ(popup.currentState(), "idle");
+  EXPECT_EQ(host->Press(At("/Popup/Claim")), "button is hidden by its animation");
+  EXPECT_EQ(Get<Probe>("/Target").value, 2);
+}
+
 TEST_F(HostTest, LoaderReportsEachErrorWithFileObjectAndFieldAndLoadsNothing) {
   struct Case {
     std::string json;

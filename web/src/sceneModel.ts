@@ -59,9 +59,13 @@ export class SceneModel {
     return this.nodes.get(id)?.state.components.find((c) => c.type === type);
   }
 
+  // Active itself and all its parents, and not held hidden by an animation
+  // state (a popup at rest): what is drawn and takes input.
   activeInHierarchy(id: number): boolean {
     for (let n = this.nodes.get(id); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent)) {
       if (!n.state.active) return false;
+      const animator = n.state.components.find((c) => c.type === "Animator");
+      if (animator?.enabled && animator.state?.hidden === true) return false;
     }
     return this.nodes.has(id);
   }
