@@ -2,6 +2,7 @@ import type { ComponentState } from "./protocol";
 import type { Changes, SceneModel } from "./sceneModel";
 import type { Stage } from "./stage";
 import { css, parseColor, spriteColor, tint } from "./palette";
+import { spriteUrl } from "./sprites";
 import { cssColor, renderRichText } from "./richText";
 
 interface Widget {
@@ -133,10 +134,22 @@ export class Overlay {
       w.image.dataset.sprite = sprite;
       w.image.dataset.fill = fill.toFixed(3);
       w.image.style.display = image.enabled ? "" : "none";
-      // A partly filled image reads as a bar: the track faint, the fill solid.
-      w.image.style.background = fill < 1 ? css(color, 0.28) : "transparent";
-      w.fill!.style.background = css(color);
-      w.fill!.style.width = `${fill * 100}%`;
+      const picture = spriteUrl(sprite);
+      if (picture) {
+        // A drawn picture: the part not yet filled is veiled.
+        w.image.style.background = `url("${picture}") center / contain no-repeat`;
+        w.image.style.opacity = String(color.a / 255);
+        w.fill!.style.background = "rgba(255, 250, 244, 0.65)";
+        w.fill!.style.left = `${fill * 100}%`;
+        w.fill!.style.width = `${(1 - fill) * 100}%`;
+      } else {
+        // A partly filled image reads as a bar: the track faint, the fill solid.
+        w.image.style.background = fill < 1 ? css(color, 0.28) : "transparent";
+        w.image.style.opacity = "";
+        w.fill!.style.background = css(color);
+        w.fill!.style.left = "0";
+        w.fill!.style.width = `${fill * 100}%`;
+      }
     } else if (w.image) {
       w.image.remove();
       w.image = w.fill = undefined;
@@ -193,6 +206,9 @@ export class Overlay {
 
   private place(id: number, e: HTMLElement, placement: ComponentState): void {
     const b = this.box(id, placement);
+    // Turned about the axis facing the viewer (a pointer aiming at something).
+    const turn = this.model.get(id)?.state.rotation?.[2] ?? 0;
+    e.style.rotate = turn ? `${-turn}deg` : "";
     e.style.left = `${b.x}px`;
     e.style.top = `${this.stage.height - b.y - b.h}px`;
     e.style.width = `${b.w}px`;

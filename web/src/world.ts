@@ -3,6 +3,7 @@ import type { ComponentState, Vec3 } from "./protocol";
 import type { Changes, SceneModel } from "./sceneModel";
 import { css, parseColor, spriteColor, tint } from "./palette";
 import { cssColor } from "./richText";
+import { spriteTexture } from "./sprites";
 import { dotTexture, pictureTexture, stripeTexture, textTexture } from "./textTexture";
 
 const DEG = Math.PI / 180;
@@ -358,7 +359,7 @@ export class World {
       height = (image2.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
       width = height * image2.aspect;
     } else if (picture) {
-      texture = pictureTexture(css(picture), field(image, "fillAmount", 1));
+      texture = spriteTexture(sprite, field(image, "fillAmount", 1)) ?? pictureTexture(css(picture), field(image, "fillAmount", 1));
     } else {
       texture = textTexture(" ", "#000", null).texture;
       width = height = 0.01;
