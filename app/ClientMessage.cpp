@@ -106,6 +106,15 @@ ClientCommand Interpret(const Json& message) {
     c.rewarded = rewarded->get<bool>();
     return c;
   }
+  if (name == "language") {
+    // Which languages there are is the game's to say; here only the shape.
+    ClientCommand c{Kind::Language};
+    const auto value = message.find("value");
+    if (value == message.end() || !value->is_string())
+      throw Refusal{"\"value\" must be a language name"};
+    c.language = value->get<std::string>();
+    return c;
+  }
   throw Refusal{"unknown message type \"" + name + "\""};
 }
 
@@ -143,6 +152,8 @@ std::string_view ClientMessage::Name(ClientCommand::Kind kind) {
       return "purchase";
     case Kind::AdClosed:
       return "ad-closed";
+    case Kind::Language:
+      return "language";
   }
   return "?";
 }

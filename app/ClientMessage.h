@@ -23,12 +23,14 @@ struct ClientCommand {
     PurchaseConfirm,  // {"type":"purchase","action":"confirm"}
     PurchaseCancel,   // {"type":"purchase","action":"cancel"}
     AdClosed,         // {"type":"ad-closed","rewarded":B}
+    Language,         // {"type":"language","value":"ru"}
   };
   Kind kind = Kind::Pause;
   std::uint64_t id = 0;
   std::vector<Touch> touches;
   Vec2 size{};
   bool rewarded = false;
+  std::string language;
 };
 
 class ClientMessage {

@@ -176,6 +176,16 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
         Refuse(client, "ad-closed", std::nullopt, why);
       return;
     }
+    case Kind::Language: {
+      if (c.language == session_.Language() && !languageChosen_) return;
+      std::string why;
+      if (!session_.ChooseLanguage(c.language, why)) {
+        Refuse(client, "language", std::nullopt, why);
+        return;
+      }
+      languageChosen_ = true;
+      return;
+    }
     default:
       return;
   }
@@ -198,20 +208,14 @@ bool PlayLoop::UpdateRun() {
   if (!session_.live()) {
     if (!watched || !connectedSinceQuit_) return true;
     // A page opened after the game quit: the application starts again.
-    const auto errors = session_.Restart();
-    if (!errors.empty()) {
-      for (const auto& e : errors) out_ << "dulcora: " << e << "\n";
-      status_ = 2;
-      return false;
-    }
-    ++run_;
-    endedSent_ = false;
-    if (viewport_) session_.host().SetScreenSize(*viewport_);
-    snapshot_.Reset();
-    snapshot_.Delta(session_.host());
-    needScene_.clear();
-    for (const auto& [id, c] : clients_) needScene_.push_back(id);
+    if (!StartRun()) return false;
     out_ << "dulcora: a page connected: the game starts again (run " << run_ << ")" << std::endl;
+  } else if (std::exchange(languageChosen_, false) && watched) {
+    // The game in another language is the application opened again: the
+    // run quits (its offline time written) and a new one starts on the save.
+    if (!StartRun()) return false;
+    out_ << "dulcora: the language is now " << session_.Language()
+         << ": the game starts again (run " << run_ << ")" << std::endl;
   }
   if (everWatched_ && !watched) {
     session_.Quit();
@@ -224,6 +228,23 @@ bool PlayLoop::UpdateRun() {
   for (const auto& [id, c] : clients_) visible = visible || (!c.leaving && c.visible);
   const bool pause = watched && !visible;
   if (session_.host().paused() != pause) session_.Pause(pause);
+  return true;
+}
+
+bool PlayLoop::StartRun() {
+  const auto errors = session_.Restart();
+  if (!errors.empty()) {
+    for (const auto& e : errors) out_ << "dulcora: " << e << "\n";
+    status_ = 2;
+    return false;
+  }
+  ++run_;
+  endedSent_ = false;
+  if (viewport_) session_.host().SetScreenSize(*viewport_);
+  snapshot_.Reset();
+  snapshot_.Delta(session_.host());
+  needScene_.clear();
+  for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
 }
 
@@ -244,6 +265,8 @@ void PlayLoop::Publish() {
   if (newcomers) {
     Json full = snapshot_.Full(host);
     full["run"] = run_;
+    full["languages"] = session_.Languages();
+    full["language"] = session_.Language();
     const std::string text = Dump(full);
     for (std::uint64_t id : needScene_) server_.SendScene(id, text);
     needScene_.clear();

@@ -43,6 +43,9 @@ class PlayLoop {
   void TakeEvents();
   void Handle(std::uint64_t client, const ClientCommand& command);
   bool UpdateRun();
+  // A new run on the same save, shown to every page; false when its scene
+  // does not load (the loop ends).
+  bool StartRun();
   bool Watched() const;
   bool Running();
   void Publish();
@@ -66,6 +69,7 @@ class PlayLoop {
   bool everWatched_ = false;
   bool connectedSinceQuit_ = false;
   bool endedSent_ = false;
+  bool languageChosen_ = false;  // a new run in it is due
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
   int status_ = 0;

@@ -1,10 +1,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <pthread.h>
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
-#include <pthread.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +15,11 @@
 #include "app/PlayServer.h"
 #include "app/ScriptDriver.h"
 #include "app/TimeServer.h"
-#include "host/TypeCatalog.h"
 #include "core/GameComponents.h"
 #include "host/ManualClock.h"
 #include "host/Settings.h"
 #include "host/SystemClock.h"
+#include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
 #include "host/example/ExampleComponents.h"
 #include "platform/Culture.h"
@@ -160,6 +160,9 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   }
   s.scripted = false;
   s.echoLog = true;
+  // The language the player picked in the page last time, unless this
+  // command line picks one.
+  s.savedCulture = common.culture.empty();
   const std::string scene = s.scenePath, save = s.savePath;
   auto session = dulcora::GameSession::Create(std::move(s), types, error);
   if (!session) {

@@ -1,5 +1,6 @@
 #include "host/GameSession.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/CultureInfo.h"
@@ -10,6 +11,18 @@
 #include "host/SystemClock.h"
 
 namespace dulcora {
+namespace {
+
+std::string LanguageOf(std::string_view culture) {
+  return std::string(culture.substr(0, culture.find('-')));
+}
+
+// Locale tables sit beside the scene: locale/<language>.json.
+std::filesystem::path LocaleDir(const std::string& scenePath) {
+  return std::filesystem::path(scenePath).parent_path() / "locale";
+}
+
+}  // namespace
 
 GameSession::GameSession(SessionOptions options, const TypeRegistry& types)
     : options_(std::move(options)), types_(types), log_(options_.echoLog) {}
@@ -25,11 +38,6 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
   std::unique_ptr<GameSession> s(new GameSession(std::move(options), types));
   const SessionOptions& o = s->options_;
 
-  s->culture_ = CultureInfo::Find(o.culture);
-  if (s->culture_ == nullptr) {
-    error = "unknown culture " + o.culture;
-    return nullptr;
-  }
   if (o.savePath.empty()) {
     auto memory = std::make_unique<MemoryStore>();
     s->records_ = memory.get();
@@ -40,6 +48,17 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->records_ = sqlite.get();
     s->store_ = std::move(sqlite);
   }
+  // A record that names no culture we have is passed over, not fatal: the
+  // game still starts, in the culture of the settings.
+  if (o.savedCulture) {
+    const auto saved = s->records_->GetRecord(kCultureRecord);
+    if (saved && CultureInfo::Find(*saved) != nullptr) s->options_.culture = *saved;
+  }
+  s->culture_ = CultureInfo::Find(o.culture);
+  if (s->culture_ == nullptr) {
+    error = "unknown culture " + o.culture;
+    return nullptr;
+  }
   if (o.clockStart) {
     s->manualClock_ = std::make_unique<ManualClock>(*o.clockStart);
     s->clock_ = s->manualClock_.get();
@@ -48,24 +67,13 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->clock_ = s->systemClock_.get();
   }
   s->random_ = std::make_unique<SeededRandom>(o.seed);
-
-  // Locale tables sit beside the scene: locale/<language>.json, English when
-  // the language has none.
-  const std::filesystem::path dir = std::filesystem::path(o.scenePath).parent_path() / "locale";
-  const std::string language = o.culture.substr(0, o.culture.find('-'));
-  for (const std::string& name : {language, std::string("en")}) {
-    const auto file = dir / (name + ".json");
-    if (!std::filesystem::exists(file)) continue;
-    std::string why;
-    auto table = LocaleTable::Load(file.string(), why);
-    if (!table) {
-      error = why;
-      return nullptr;
-    }
-    s->locale_ = std::make_unique<LocaleTable>(std::move(*table));
-    break;
+  s->locale_ = s->LoadLocale(o.culture, error);
+  if (!s->locale_) return nullptr;
+  for (const std::string& name : CultureInfo::Names()) {
+    const std::string language = LanguageOf(name);
+    if (std::filesystem::exists(LocaleDir(o.scenePath) / (language + ".json")))
+      s->languages_.push_back(language);
   }
-  if (!s->locale_) s->locale_ = std::make_unique<LocaleTable>(std::map<std::string, std::string>{});
 
   if (o.scripted) {
     s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
@@ -125,6 +133,19 @@ void GameSession::NewRun() {
   started_ = false;
 }
 
+std::unique_ptr<LocaleTable> GameSession::LoadLocale(const std::string& culture,
+                                                     std::string& error) const {
+  // English stands in for a language without a table.
+  for (const std::string& name : {LanguageOf(culture), std::string("en")}) {
+    const auto file = LocaleDir(options_.scenePath) / (name + ".json");
+    if (!std::filesystem::exists(file)) continue;
+    auto table = LocaleTable::Load(file.string(), error);
+    if (!table) return nullptr;
+    return std::make_unique<LocaleTable>(std::move(*table));
+  }
+  return std::make_unique<LocaleTable>(std::map<std::string, std::string>{});
+}
+
 std::vector<std::string> GameSession::LoadScene() {
   SceneLoader loader(types_);
   return loader.LoadFile(options_.scenePath, host_->scene());
@@ -165,10 +186,42 @@ std::vector<std::string> GameSession::Reload() {
 
 std::vector<std::string> GameSession::Restart() {
   if (live()) Quit();
+  // The quit event ran in the old language; the new one starts with the run.
+  if (nextLocale_) {
+    culture_ = nextCulture_;
+    options_.culture = std::string(nextCulture_->Name());
+    locale_ = std::move(nextLocale_);
+    purchases_->SetCulture(options_.culture);
+  }
   ads_->Reset();
   notifications_->Reset();
   NewRun();
   return Start();
+}
+
+std::string GameSession::Language() const {
+  return LanguageOf(culture_->Name());
+}
+
+bool GameSession::ChooseLanguage(std::string_view language, std::string& error) {
+  if (std::find(languages_.begin(), languages_.end(), language) == languages_.end()) {
+    error = "there is no language \"" + std::string(language) + "\"; there are";
+    for (const std::string& l : languages_) error += " " + l;
+    return false;
+  }
+  // Every language listed has a culture: the first one that speaks it.
+  const CultureInfo* culture = nullptr;
+  for (const std::string& name : CultureInfo::Names()) {
+    if (LanguageOf(name) != language) continue;
+    culture = CultureInfo::Find(name);
+    break;
+  }
+  auto table = LoadLocale(std::string(culture->Name()), error);
+  if (!table) return false;
+  nextCulture_ = culture;
+  nextLocale_ = std::move(table);
+  records_->SetRecord(kCultureRecord, culture->Name());
+  return true;
 }
 
 }  // namespace dulcora

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/AnalyticsSink.h"
@@ -25,6 +26,7 @@
 
 namespace dulcora {
 
+class CultureInfo;
 class HostRecords;
 class TypeRegistry;
 
@@ -32,6 +34,10 @@ struct SessionOptions {
   std::string scenePath;
   std::string savePath;  // empty: an in-memory store
   std::string culture = "en-US";
+  // The culture the player last chose on this save (a host record) goes
+  // before `culture`. The playable game asks for it unless its command line
+  // names a culture; the driver never does, so its scripts stay repeatable.
+  bool savedCulture = false;
   std::uint64_t seed = 1;
   HostTiming timing;
   // Set: a local clock that starts here and moves with the frames (the
@@ -67,6 +73,19 @@ class GameSession {
   // A new application run on the same store and clock (quits first).
   std::vector<std::string> Restart();
 
+  // The host record that keeps the player's choice of culture.
+  static constexpr const char* kCultureRecord = "culture";
+  // The languages a player may choose ("en", "ru"): those with a locale
+  // table beside the scene and a culture that speaks them.
+  const std::vector<std::string>& Languages() const { return languages_; }
+  // The current culture's language ("en" for en-US).
+  std::string Language() const;
+  // The next Restart() runs in the language's culture and locale table; the
+  // run that is going on keeps its own until it quits. The save keeps the
+  // choice for later starts. False with the reason when there is no such
+  // language or its table does not read.
+  bool ChooseLanguage(std::string_view language, std::string& error);
+
   Host& host() { return *host_; }
   Scene& scene() { return host_->scene(); }
   AppContext& app() { return *app_; }
@@ -89,6 +108,9 @@ class GameSession {
   GameSession(SessionOptions options, const TypeRegistry& types);
   void NewRun();
   std::vector<std::string> LoadScene();
+  // The culture's locale table (English when its language has none, empty
+  // when neither is there); null with the reason when a table does not read.
+  std::unique_ptr<LocaleTable> LoadLocale(const std::string& culture, std::string& error) const;
 
   SessionOptions options_;
   const TypeRegistry& types_;
@@ -100,6 +122,10 @@ class GameSession {
   const Culture* culture_ = nullptr;
   std::unique_ptr<SeededRandom> random_;
   std::unique_ptr<LocaleTable> locale_;
+  std::vector<std::string> languages_;
+  // Chosen for the next run.
+  const CultureInfo* nextCulture_ = nullptr;
+  std::unique_ptr<LocaleTable> nextLocale_;
   LogBuffer log_;
   MainThreadQueue queue_;
   std::unique_ptr<HttpClient> http_;

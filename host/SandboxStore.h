@@ -69,6 +69,10 @@ class SandboxStore final : public Purchases {
   // Ok on Apple platforms once initialised; the answer comes on the next Tick.
   void RestoreTransactions(std::function<void(bool ok)> done) override;
 
+  // The device's culture changed: prices read from now on (the next
+  // initialisation's) are that culture's.
+  void SetCulture(std::string cultureName) { culture_ = std::move(cultureName); }
+
   // Once per frame with the frame's real duration: the simulated
   // initialisation (Simulated mode) and the queued callbacks.
   void Tick(double unscaledSeconds);

@@ -296,12 +296,14 @@ TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
        false, "out of range"},
       {R"({"type": "viewport", "w": 0, "h": 1920})", false, "at least 1x1"},
       {R"({"type": "purchase", "action": "steal"})", false, "confirm or cancel"},
+      {R"({"type": "language", "value": 7})", false, "language name"},
       {R"({"type": "tap", "id": 1})", true, "binary"},
       {R"({"type": "tap", "id": 1, "pad": ")" + std::string(5000, 'x') + "\"}", false, "too large"},
       // Understood, but the game says no.
       {R"({"type": "tap", "id": 999999})", false, "no object with id 999999"},
       {R"({"type": "press", "id": )" + std::to_string(counter) + "}", false, "not a button"},
       {R"({"type": "purchase", "action": "confirm"})", false, ""},
+      {R"({"type": "language", "value": "fr"})", false, "no language \"fr\"; there are en de ru"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.substr(0, 80));
@@ -459,6 +461,33 @@ TEST_F(PlayServerTest, PagesAreTheApplicationScreen) {
   const auto started = log.find("start A", quit);
   EXPECT_NE(started, std::string::npos) << log;
   EXPECT_NE(log.find("quit A", started), std::string::npos) << log;
+}
+
+TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
+  Start();
+  auto [asking, first] = Page();
+  auto [watching, ignored] = Page();
+  EXPECT_EQ(first["languages"], Json::array({"en", "de", "ru"}));
+  EXPECT_EQ(first["language"], "en");
+
+  asking->Send(R"({"type": "language", "value": "ru"})");
+  for (TestClient* page : {asking.get(), watching.get()}) {
+    const auto scene = page->WaitFor([](const Json& m) { return m["type"] == "scene"; });
+    ASSERT_TRUE(scene.has_value());
+    EXPECT_EQ((*scene)["run"], 2);
+    EXPECT_EQ((*scene)["language"], "ru");
+  }
+  asking->Close();
+  watching->Close();
+  Stop();
+
+  // The first run quit (its quit event written) before the second started.
+  std::string log;
+  for (const std::string& line : session_->log().Lines()) log += line + "\n";
+  const auto quit = log.find("quit A");
+  ASSERT_NE(quit, std::string::npos) << log;
+  EXPECT_NE(log.find("start A", quit), std::string::npos) << log;
+  EXPECT_EQ(session_->app().services().culture->Name(), "ru-RU");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 import "./style.css";
 import { Connection } from "./connection";
+import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
 import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
@@ -47,6 +48,7 @@ const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =
   connection.send({ type: "press", id }),
 );
 const services = new Services(document.getElementById("services")!, connection);
+const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
 
@@ -99,6 +101,7 @@ function onScene(m: SceneMessage): void {
   frame = m.frame;
   applied(model.reset(m));
   setScreen(m.cursor, m.keepAwake);
+  languages.show(m.languages, m.language);
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -211,5 +214,6 @@ Object.assign(window, {
 
 layout();
 showStatus("Connecting to the game…");
+services.offerReminders();
 connection.start();
 requestAnimationFrame(tick);

@@ -31,6 +31,9 @@ export interface SceneMessage {
   screen: Vec2;
   cursor: string;
   keepAwake: boolean;
+  // The languages the game may be played in ("en", "ru") and the current one.
+  languages: string[];
+  language: string;
   objects: ObjectState[];
 }
 
@@ -83,4 +86,5 @@ export type ClientMessage =
   | { type: "resume" }
   | { type: "quit" }
   | { type: "purchase"; action: "confirm" | "cancel" }
-  | { type: "ad-closed"; rewarded: boolean };
+  | { type: "ad-closed"; rewarded: boolean }
+  | { type: "language"; value: string };

@@ -1,5 +1,8 @@
 import type { Connection } from "./connection";
 
+// Set once the player answered the reminder offer, either way.
+const REMINDER_OFFER_KEY = "dulcora.reminderOffer";
+
 // The outside services the game talks to, as the player meets them here:
 // the sandbox store's purchase confirmation, the simulated ad, links the game
 // opens and reminder notifications.
@@ -61,10 +64,43 @@ export class Services {
     toast.appendChild(link);
   }
 
+  // A reminder can reach a player whose page is hidden only as a browser
+  // notification. The browser's prompt comes from the player's click on this
+  // offer, never on load; the offer shows until it is answered, once.
+  offerReminders(): void {
+    if (!("Notification" in window) || Notification.permission !== "default") return;
+    if (readStorage(REMINDER_OFFER_KEY) !== null) return;
+    const offer = document.createElement("div");
+    offer.className = "reminder-offer";
+    const allow = document.createElement("button");
+    allow.type = "button";
+    allow.textContent = "Allow reminders";
+    const dismiss = document.createElement("button");
+    dismiss.type = "button";
+    dismiss.textContent = "×";
+    dismiss.setAttribute("aria-label", "No reminders");
+    const answered = (answer: string) => {
+      writeStorage(REMINDER_OFFER_KEY, answer);
+      offer.remove();
+    };
+    allow.addEventListener("click", () => {
+      answered("asked");
+      // Older browsers take a callback and return nothing.
+      void Promise.resolve(Notification.requestPermission()).catch(() => undefined);
+    });
+    dismiss.addEventListener("click", () => answered("dismissed"));
+    offer.append(allow, dismiss);
+    this.root.appendChild(offer);
+  }
+
   notify(title: string, text: string): void {
     if (document.hidden && "Notification" in window && Notification.permission === "granted") {
-      new Notification(title, { body: text });
-      return;
+      try {
+        new Notification(title, { body: text });
+        return;
+      } catch {
+        // Some browsers (Chrome on Android) show them only from a service worker.
+      }
     }
     const toast = this.toast(title);
     const body = document.createElement("div");
@@ -114,5 +150,22 @@ export class Services {
     b.addEventListener("click", action);
     dialog.querySelector(".dialog-buttons")!.appendChild(b);
     return b;
+  }
+}
+
+// Storage may be switched off or full; the offer then simply shows again.
+function readStorage(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function writeStorage(key: string, value: string): void {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // not remembered
   }
 }

@@ -2,9 +2,21 @@
 // a longer flow (the truck, a sale, a window) adds its steps here.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchBrowser, openPage, root, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
+import {
+  dulcoraBinary,
+  launchBrowser,
+  openPage,
+  root,
+  screenshot,
+  startGame,
+  tapObject,
+  ui,
+  waitForScene,
+} from "./harness.mjs";
 
 const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MONEY = "/Ui/Hud/Money";
@@ -182,3 +194,92 @@ test(
     }
   },
 );
+
+test("the language switch plays the game in Russian, and a reload keeps it", { skip: !hasScene && "no game scene yet" }, async () => {
+  const game = await startGame();
+  try {
+    const { page, context, errors } = await openPage(browser, game.url);
+    const next = ui(page, "/Ui/Tutorial/Next");
+    await next.filter({ hasText: /^Next$/ }).waitFor();
+    await page.locator('.language-switch button[data-language="ru"]').click();
+    await waitForScene(page, 2);
+    await next.filter({ hasText: "Далее" }).waitFor();
+    await screenshot(page, "game-russian");
+
+    await page.reload();
+    await waitForScene(page, 3);
+    await next.filter({ hasText: "Далее" }).waitFor();
+    assert.equal(await page.locator('.language-switch [aria-pressed="true"]').innerText(), "RU");
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});
+
+// The browser's Notification, stubbed: what the page shows and asks is
+// recorded in the page. `hidden` stands for a tab in the background.
+function stubNotifications({ permission, hidden }) {
+  return `(() => {
+    window.stub = { shown: [], asked: 0 };
+    window.Notification = class {
+      static permission = ${JSON.stringify(permission)};
+      static async requestPermission() {
+        window.stub.asked += 1;
+        return (this.permission = "granted");
+      }
+      constructor(title, options) {
+        window.stub.shown.push({ title, body: options.body });
+      }
+    };
+    if (${hidden}) Object.defineProperty(document, "hidden", { get: () => true });
+  })();`;
+}
+
+// On a save whose first start was a day ago, so its first reminder (three
+// hours after that start) is due as the game starts again.
+describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
+  let dir;
+  let game;
+  before(async () => {
+    dir = mkdtempSync(join(tmpdir(), "dulcora-reminders-"));
+    const save = join(dir, "save.db");
+    const d = new Date(Date.now() - 24 * 3600 * 1000);
+    const p = (n) => String(n).padStart(2, "0");
+    const dayAgo = `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:00`;
+    execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", dayAgo, "-"], { input: "start\nquit\n" });
+    game = await startGame({ save });
+  });
+  after(async () => {
+    await game?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  test("a reminder due while the page is hidden is a browser notification", async () => {
+    const { page, context, errors } = await openPage(browser, game.url, undefined, stubNotifications({ permission: "granted", hidden: true }));
+    await page.waitForFunction(() => window.stub.shown.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.stub.shown), [
+      { title: "We have prepared a gift for you!", body: "Visit your store to get a cool gift." },
+    ]);
+    assert.equal(await page.locator(".toast").count(), 0);
+    assert.equal(await page.locator(".reminder-offer").count(), 0, "no offer once allowed");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("the permission is asked only when the player takes the offer, and the offer shows once", async () => {
+    const { page, context } = await openPage(browser, game.url, undefined, stubNotifications({ permission: "default", hidden: false }));
+    const offer = page.locator(".reminder-offer");
+    await offer.waitFor();
+    assert.equal(await page.evaluate(() => window.stub.asked), 0, "no prompt on load");
+    await offer.getByRole("button", { name: "Allow reminders" }).click();
+    await offer.waitFor({ state: "detached" });
+    assert.equal(await page.evaluate(() => window.stub.asked), 1);
+
+    await page.reload();
+    await waitForScene(page);
+    assert.equal(await offer.count(), 0);
+    await context.close();
+  });
+});

@@ -94,9 +94,11 @@ export async function launchBrowser() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
-// A portrait phone-sized page that records console errors and page errors.
-export async function openPage(browser, url, viewport = { width: 432, height: 768 }) {
+// A portrait phone-sized page that records console errors and page errors;
+// `init` runs in the page before its own scripts, at every load.
+export async function openPage(browser, url, viewport = { width: 432, height: 768 }, init) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const errors = [];
   page.on("console", (m) => {
