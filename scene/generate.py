@@ -680,10 +680,9 @@ TUTORIAL_TEXTS = [
     "Well done! Keep growing your business.",
 ]
 # The camera's x for each tutorial step (factory line 0 .. the first checkout).
-# The last one lies past the factory's end: the camera eases toward it for the
-# 2.5 s the finished tutorial stays, which leaves it over line 0 and the next
-# line's purchase, where the player goes on.
-TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, 10, -31]
+# The last one is the next line's purchase, where the player goes on: the
+# camera eases toward it for the 2.5 s the finished tutorial stays.
+TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, 10, -22]
 LEVEL_REWARDS = [150, 400, 1200, 3000, 8000, 20000, 50000, 120000]
 DAILY_REWARDS = [200, 0, 0, 1500, 0, 5000, 10000, 25000]
 PACK_OPS = ["Buy_Money_099", "Buy_Money_299", "Buy_Money_499", "Buy_Money_999", "Buy_Money_1999"]

@@ -11,6 +11,8 @@ interface Widget {
   fill?: HTMLDivElement;
   text?: HTMLDivElement;
   video?: HTMLDivElement;
+  // Where a control's picture sits beside its caption, if it has both.
+  iconLayout?: "beside" | "above";
   signature: string;
 }
 
@@ -135,7 +137,19 @@ export class Overlay {
       w.image.dataset.fill = fill.toFixed(3);
       w.image.style.display = image.enabled ? "" : "none";
       const picture = spriteUrl(sprite);
-      if (picture) {
+      const caption = text !== undefined && text.enabled && String(field(text, "text", "")).trim() !== "";
+      if (picture && caption) {
+        // A control with a caption keeps its colour and wears the picture as an
+        // icon: beside the caption when wide, above it when squarish.
+        const box = this.box(id, placement);
+        const wide = box.w >= 1.6 * box.h;
+        const icon = wide ? `url("${picture}") ${box.h * 0.12}px 50% / auto 76% no-repeat` : `url("${picture}") 50% 12% / auto 58% no-repeat`;
+        w.image.style.background = `${icon}, ${css(color)}`;
+        w.image.style.opacity = "";
+        w.fill!.style.background = "transparent";
+        w.iconLayout = wide ? "beside" : "above";
+      } else if (picture) {
+        w.iconLayout = undefined;
         // A drawn picture: the part not yet filled is veiled.
         w.image.style.background = `url("${picture}") center / contain no-repeat`;
         w.image.style.opacity = String(color.a / 255);
@@ -143,6 +157,7 @@ export class Overlay {
         w.fill!.style.left = `${fill * 100}%`;
         w.fill!.style.width = `${(1 - fill) * 100}%`;
       } else {
+        w.iconLayout = undefined;
         // A partly filled image reads as a bar: the track faint, the fill solid.
         w.image.style.background = fill < 1 ? css(color, 0.28) : "transparent";
         w.image.style.opacity = "";
@@ -166,6 +181,10 @@ export class Overlay {
       w.text.style.fontSize = `${field(text, "fontSize", 36) * s}px`;
       w.text.style.color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
       w.text.style.display = text.enabled ? "" : "none";
+      const box = this.box(id, placement);
+      w.text.style.paddingLeft = w.iconLayout === "beside" ? `${box.h * 0.9}px` : "";
+      w.text.style.alignSelf = w.iconLayout === "above" ? "flex-end" : "";
+      w.text.style.fontSize = w.iconLayout === "above" ? `${field(text, "fontSize", 36) * s * 0.7}px` : w.text.style.fontSize;
     } else if (w.text) {
       w.text.remove();
       w.text = undefined;

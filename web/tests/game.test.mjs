@@ -180,7 +180,8 @@ test(
     try {
       const { page, context } = await openPage(browser, game.url);
       await ui(page, "/Ui/Tutorial/Skip").click();
-      await page.waitForTimeout(1000);
+      // The finished tutorial stays a moment, easing the camera to its last target.
+      await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden" });
       const before = await screenPoint(page, MACHINE);
       const { width, height } = page.viewportSize();
       await drag(page, { x: width * 0.8, y: height / 2 }, { x: width * 0.2, y: height / 2 });
