@@ -78,10 +78,19 @@ def comp(kind, **fields):
     return c
 
 
+TERMS = set()
+
+
 def view(shape="box", size=(1, 1, 1), color="#FFFFFF", label=""):
+    """A world object's look; a worded label is translated ("Machine 2": the
+    term "Machine", the number kept)."""
     f = {"shape": shape, "size": list(size), "color": color}
     if label:
         f["label"] = label
+        term = label.rstrip("0123456789").rstrip()
+        if any(c.isalpha() for c in term):
+            TERMS.add(term)
+            f["term"] = term
     return comp("View", **f)
 
 
@@ -89,9 +98,6 @@ def collider(radius=None, size=None):
     if size is not None:
         return comp("Collider", shape="box", size=list(size))
     return comp("Collider", radius=radius if radius is not None else 0.5)
-
-
-TERMS = set()
 
 
 def text(value="", size=36, color="#1F2937FF", term=False):
@@ -892,13 +898,16 @@ RU = {
     "Line manager": "Менеджер линии", "Level reward": "Награда за уровень", "Claim": "Забрать",
     "New level": "Новый уровень", "Free money": "Бесплатные деньги", "Your business": "Ваш бизнес",
     "While you were away": "Пока вас не было", "Collect": "Собрать", "Daily bonus": "Ежедневный бонус",
-    "Money packs": "Наборы денег", "Level up!": "Новый уровень!", "Level up (ad)": "Уровень (реклама)",
-    "Gift": "Подарок", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
+    "Money packs": "Наборы денег", "Level up!": "Новый уровень!", "Level up (ad)": "+1 уровень",
+    "Gift": "Бонус", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
     "Tap anywhere": "Нажмите где угодно", "Thank you for watching!": "Спасибо за просмотр!",
     "Get the game": "Скачать игру", "Loading...": "Загрузка...", "Empty!": "Пусто!",
-    "Capacity": "Вместимость", "Earning": "Доход", "Income": "Доход", "Next level": "Следующий уровень",
+    "Capacity": "Вместимость", "Earning": "Доход", "Income": "Доход", "Next level": "След. уровень",
     "Per customer": "С покупателя", "Price": "Цена", "Production": "Производство", "Quantity": "Количество",
     "Sale time": "Время продажи", "Speed": "Скорость", "Trip time": "Время поездки", "Volume": "Объём",
+    "Buy line": "Купить линию", "Checkout": "Касса", "Cutter": "Резак", "Expand": "Расширить",
+    "Gripper": "Захват", "Line storage": "Склад линии", "Locked line": "Закрытая линия", "Manager": "Менеджер",
+    "Open checkout": "Открыть кассу", "SALE": "ПРОДАЖА", "Sell": "Продать", "Showcase": "Витрина",
     TUTORIAL_TEXTS[0]: "Добро пожаловать на вашу кондитерскую фабрику! Нажмите «Далее».",
     TUTORIAL_TEXTS[2]: "Нажмите на машину, чтобы испечь торт.",
     TUTORIAL_TEXTS[3]: "Нажмите на грузовик, чтобы отвезти торты на главный склад.",
