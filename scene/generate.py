@@ -357,7 +357,10 @@ SHOP_LINES = 4
 SHOP_X = [10 + 5 * j for j in range(SHOP_LINES)]
 SALE_SECONDS = [2.5, 3.0, 3.5, 4.0]
 COST_BUY_LINE = [0, 1500, 25000, 400000]
-COST_SELLER_MANAGER = [150, 6000, 80000, 900000]
+# The first checkout's manager closes the tutorial, which holds the camera over
+# the shop with the player's money spent on the seller: it is free (and sold
+# for money only, never for an ad).
+COST_SELLER_MANAGER = [0, 6000, 80000, 900000]
 EXPAND_PRICE = [0, 2500, 40000, 500000]
 
 

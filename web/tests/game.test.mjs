@@ -27,6 +27,8 @@ const SELL = "/Shop/Line0/Sell";
 const TUTORIAL_TEXT = "/Ui/Tutorial/Text";
 const UPGRADE_SELLER = "/Shop/Line0/UpgradeSeller";
 const SELLER_WINDOW = "/Ui/Windows/Seller";
+const HIRE_SELLER_MANAGER = "/Shop/Line0/HireManager";
+const MANAGER_WINDOW = "/Ui/Windows/ShopManager";
 
 let browser;
 before(async () => {
@@ -155,6 +157,18 @@ describe("a first session through the canvas and the buttons", { skip: !hasScene
 
     await ui(page, `${SELLER_WINDOW}/Close`).click();
     await window.waitFor({ state: "hidden" });
+    assert.deepEqual(session.errors, []);
+  });
+
+  test("the tutorial ends with the checkout's manager, hired where the tutorial left the camera", async () => {
+    const { page } = session;
+    await ui(page, "/Ui/Tutorial/Next").click();
+    await waitForText(page, TUTORIAL_TEXT, /manager/);
+    await tapObject(page, HIRE_SELLER_MANAGER);
+    await ui(page, `${MANAGER_WINDOW}/Buy`).click();
+    // The finished tutorial closes the seller's windows and, a moment later, itself.
+    await ui(page, MANAGER_WINDOW).waitFor({ state: "hidden" });
+    await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden", timeout: 15000 });
     assert.deepEqual(session.errors, []);
   });
 
