@@ -21,9 +21,10 @@ The player's rules:
   - a truck at home is sent when its line storage holds a full load, or
     anything once the main storage runs low;
   - "big" purchases (factory lines, managers, checkouts, expansions) are bought
-    as soon as they are affordable; when the cheapest big purchase is less
-    than SAVE_SECONDS of income away, the player saves for it; otherwise the
-    cheapest upgrade on offer is bought.
+    as soon as they are affordable, the cheapest first. The cheapest big
+    purchase on offer is the goal: less than SAVE_SECONDS of income away, the
+    player saves for it; otherwise the player buys the cheapest upgrade on
+    offer, but only upgrades that cost at most GOAL_SHARE of the goal.
 
 The report: a timeline in game minutes:seconds (first sale, tutorial end,
 levels, every line, checkout, expansion and manager bought), the upgrades
@@ -43,9 +44,12 @@ LINES = 5
 CHECKOUTS = 4
 STEP = 0.5  # game seconds a step
 TAPS_PER_SECOND = 3.0
-SAVE_SECONDS = 90.0  # income time within which the player saves for a big purchase
+SAVE_SECONDS = 120.0  # income time within which the player saves for a big purchase
+GOAL_SHARE = 0.1  # while saving up, the largest upgrade bought, as a share of the goal
 SHOP_EVERY = 1.0  # game seconds between looks at what can be bought
 DATE = "2026-12-23T10:00:00"
+# The cheapest-upgrade button's kinds (GeneralUpgrades._generalObject).
+SELLERS, STORAGE, MACHINES, TRUCKS = 0, 1, 2, 3
 SERVER_DATE = "23-12-2026 10:00:00:AM"
 
 
@@ -101,8 +105,12 @@ def clock(t):
 
 
 class Player:
-    def __init__(self, drv, verbose=False):
+    def __init__(self, drv, verbose=False, taps_per_second=TAPS_PER_SECOND, save_seconds=SAVE_SECONDS,
+                 goal_share=GOAL_SHARE):
         self.d = drv
+        self.goal_share = goal_share
+        self.taps_per_second = taps_per_second
+        self.save_seconds = save_seconds
         self.verbose = verbose
         self.t = 0.0
         self.timeline = []  # (seconds, text)
@@ -174,7 +182,7 @@ class Player:
 
     def work(self, w, only_tutorial_line=False):
         """The taps and presses of one step, within the tap budget."""
-        self.taps = min(self.taps + TAPS_PER_SECOND * STEP, TAPS_PER_SECOND * STEP * 2)
+        self.taps = min(self.taps + self.taps_per_second * STEP, self.taps_per_second * STEP * 2)
         # Sells: every idle checkout without a manager while there is stock.
         stock = w["stock"]
         for j, busy in w["busy"].items():
@@ -214,6 +222,9 @@ class Player:
             self.purchases.append((self.t, kind, what, before - after))
             if kind != "upgrade":
                 self.note(f"bought {what} for {price:,.0f}")
+            elif self.verbose:
+                button = " (cheapest-upgrade button)" if presses == ("press /Ui/Cheapest",) else ""
+                print(f"{clock(self.t)}    upgrade {what} for {before - after:,.0f}{button}", file=sys.stderr)
             return True
         self.failed.add((what, price))
         if self.verbose:
@@ -230,18 +241,23 @@ class Player:
              "shown /Shop/ExpandButton", "get /Upgrades/HireFactory HireFactoryManager.priceFactoryHireManager",
              "get /Logistics/MainStorage MainStorage._costUpgrade",
              "get /Shop/Milestones UpgradeShopLine._costUpgrade",
-             "get /Upgrades/General GeneralUpgrades._priceUpgrade", "interactable /Ui/Cheapest"]
+             "get /Upgrades/General GeneralUpgrades._priceUpgrade", "interactable /Ui/Cheapest",
+             "get /Upgrades/General GeneralUpgrades._generalObject",
+             "get /Upgrades/General GeneralUpgrades._innerObject",
+             "get /Upgrades/Seller UpgradesManager._id", "get /Upgrades/Factory UpgradeFactory._id",
+             "get /Upgrades/Truck CarStorageUpgrade._id"]
         q += [f"shown /Factory/Entry{e}/Buy" for e in range(LINES - 1)]
         q += [f"shown /Shop/Buy{j}" for j in range(CHECKOUTS)]
         q += [f"shown /Factory/Line{i}" for i in range(LINES)]
         q += [f"shown /Shop/Line{j}" for j in range(CHECKOUTS)]
         a = d.ask(*q)
         (line_prices, checkout_prices, shop_level, details, expand_shown, manager_prices,
-         storage_price, shop_panel, cheapest_price, cheapest_on) = a[:10]
-        entry_shown = a[10:14]
-        buy_shown = a[14:18]
-        self.open_lines = a[18:23]
-        self.open_checkouts = a[23:27]
+         storage_price, shop_panel, cheapest_price, cheapest_on, general, inner) = a[:12]
+        window_ids = {0: a[12], 1: 0, 2: a[13], 3: a[14]}  # what each window would buy now
+        entry_shown = a[15:19]
+        buy_shown = a[19:23]
+        self.open_lines = a[23:28]
+        self.open_checkouts = a[28:32]
         for e in range(LINES - 1):
             if entry_shown[e]:
                 big.append((line_prices[e], f"factory line {e + 2}", "line",
@@ -274,14 +290,14 @@ class Player:
                 big.append((manager_prices[i], f"manager of line {i + 1}", "manager",
                             [f"press /Factory/Line{i}/Storage/HireButton", "press /Ui/Windows/HireFactory/Buy",
                              "press /Ui/Windows/HireFactory/Close"]))
-            ups.append((machine, f"machine {i + 1}", "machine",
+            ups.append((machine, f"machine {i + 1}", (MACHINES, i),
                         [f"press /Factory/Line{i}/UpgradeMachine", "press /Ui/Windows/Factory/Buy",
                          "press /Ui/Windows/Factory/Close"]))
-            ups.append((truck, f"truck {i + 1}", "truck",
+            ups.append((truck, f"truck {i + 1}", (TRUCKS, i),
                         [f"press /Factory/Line{i}/Truck/Upgrade", "press /Ui/Windows/Truck/Buy",
                          "press /Ui/Windows/Truck/Close"]))
             for s, price in enumerate(panel):
-                ups.append((price, f"line {i + 1} milestone {s + 1}", "milestone",
+                ups.append((price, f"line {i + 1} milestone {s + 1}", None,
                             [f"press /Factory/Line{i}/Milestones/Buy{s}"]))
         for j in shops:
             seller_manager, seller_price, manager_price = a[k:k + 3]
@@ -291,22 +307,25 @@ class Player:
                 big.append((manager_price, f"seller manager of checkout {j + 1}", "seller manager",
                             [f"press /Shop/Line{j}/HireManager", "press /Ui/Windows/ShopManager/Buy",
                              "press /Ui/Windows/ShopManager/Close"]))
-            ups.append((seller_price, f"seller {j + 1}", "seller",
+            ups.append((seller_price, f"seller {j + 1}", (SELLERS, j),
                         [f"press /Shop/Line{j}/UpgradeSeller", "press /Ui/Windows/Seller/Buy",
                          "press /Ui/Windows/Seller/Close"]))
-        ups.append((storage_price, "main storage", "storage",
+        ups.append((storage_price, "main storage", (STORAGE, 0),
                     ["press /Logistics/MainStorage/Upgrade", "press /Ui/Windows/MainStorage/Buy",
                      "press /Ui/Windows/MainStorage/Close"]))
         for s, price in enumerate(shop_panel):
-            ups.append((price, f"shop milestone {s + 1}", "milestone", [f"press /Shop/Milestones/Buy{s}"]))
-        cheapest = (cheapest_price, cheapest_on)
+            ups.append((price, f"shop milestone {s + 1}", None, [f"press /Shop/Milestones/Buy{s}"]))
+        # The cheapest-upgrade button buys through the window of its kind, for the
+        # line that window was last set to: usually the button's own target, but
+        # opening a window for another line since changes it (see the report).
+        cheapest = (cheapest_price, cheapest_on, (general, inner), window_ids.get(general))
         return big, ups, cheapest
 
     def shop(self, money):
         """Buys what a sensible player would now; returns the number of purchases."""
         bought = 0
         for _ in range(20):  # a few purchases a look at most
-            big, ups, (cheapest_price, cheapest_on) = self.offers()
+            big, ups, (cheapest_price, cheapest_on, target, window_id) = self.offers()
             big = [o for o in big if (o[1], o[0]) not in self.failed]
             ups = [o for o in ups if (o[1], o[0]) not in self.failed]
             big.sort(key=lambda o: o[0])
@@ -320,13 +339,17 @@ class Player:
                 continue
             if big:
                 rate = self.income_rate()
-                if rate > 0 and (big[0][0] - money) / rate <= SAVE_SECONDS:
+                if rate > 0 and (big[0][0] - money) / rate <= self.save_seconds:
                     return bought  # saving for it
+                # Upgrades on the way only while they are small beside the goal.
+                ups = [o for o in ups if o[0] <= self.goal_share * big[0][0]]
             if not ups or ups[0][0] > money:
                 return bought
-            price, what, kind, presses = ups[0]
-            if cheapest_on and cheapest_price == price and cheapest_price <= money:
-                # The cheapest-upgrade button offers this very price: one press.
+            price, what, button_target, presses = ups[0]
+            if cheapest_on and button_target == target and window_id == target[1]:
+                # The cheapest-upgrade button offers this very upgrade: one press.
+                # (Its price label may be stale: it is worked out when the button
+                # moves on to a target, not when the target is bought elsewhere.)
                 presses = ["press /Ui/Cheapest"]
             if self.pay("upgrade", what, price, *presses):
                 bought += 1
@@ -351,6 +374,30 @@ class Player:
             self.level = w["level"]
             self.level_times[self.level + 1] = self.t
             self.note(f"level {self.level + 1}")
+
+    def end_state(self):
+        """The levels reached, one line each for the factory and the shop."""
+        q = []
+        lines = [i for i in range(LINES) if self.open_lines[i]]
+        shops = [j for j in range(CHECKOUTS) if self.open_checkouts[j]]
+        for i in lines:
+            q += [f"get /Factory/Line{i}/Machine ItemsCreator._itemLevel",
+                  f"get /Factory/Line{i}/Machine ItemsCreator._createTimer",
+                  f"get /Factory/Line{i}/Machine ItemsCreator._qtyProduction",
+                  f"get /Factory/Line{i}/Truck CarStorage._level", f"get /Factory/Line{i}/Truck CarStorage._storage"]
+        q += [f"get /Shop/Line{j} ShopLine._levelSeller" for j in shops]
+        q += ["get /Logistics/MainStorage MainStorage._levelMainStorage",
+              "get /Logistics/MainStorage MainStorage.mainStorageVolume"]
+        a = self.d.ask(*q)
+        factory = []
+        for n, i in enumerate(lines):
+            level, timer, qty, truck, load = a[5 * n:5 * n + 5]
+            factory.append(f"{i + 1}: machine {level + 1} ({timer:.2f} s, {qty} a product), truck {truck + 1} ({load})")
+        sellers = a[5 * len(lines):5 * len(lines) + len(shops)]
+        storage, volume = a[-2:]
+        return ["  lines at the end: " + "; ".join(factory),
+                "  sellers at the end: " + ", ".join(f"{j + 1}: level {lv + 1}" for j, lv in zip(shops, sellers))
+                + f"; main storage level {storage + 1} ({volume})"]
 
     # ------------------------------------------------------------ the session
     def advance(self, seconds):
@@ -474,6 +521,7 @@ def report(p, minutes):
     out.append(f"  waits over 2 min after the tutorial: {long_waits}")
     money = p.money()
     out.append(f"  money at the end: {money:,.0f}; level {p.level + 1}")
+    out.extend(p.end_state())
     return "\n".join(out), {"first_sale": p.first_sale, "tutorial_done": p.tutorial_done, "lines": lines}
 
 
@@ -489,14 +537,14 @@ def main():
                     help=f"the player's taps and presses in the world (default {TAPS_PER_SECOND:g})")
     ap.add_argument("--save-seconds", type=float, default=SAVE_SECONDS,
                     help=f"income time within which the player saves for a big purchase (default {SAVE_SECONDS:g})")
+    ap.add_argument("--goal-share", type=float, default=GOAL_SHARE,
+                    help=f"while saving up, the largest upgrade bought as a share of the goal (default {GOAL_SHARE:g})")
     ap.add_argument("--verbose", action="store_true", help="the timeline as it happens, on stderr")
     args = ap.parse_args()
 
-    global TAPS_PER_SECOND, SAVE_SECONDS
-    TAPS_PER_SECOND, SAVE_SECONDS = args.taps_per_second, args.save_seconds
     drv = Driver(args.bin, args.scene, args.clock)
     drv.do("start", f"timeserver reply {SERVER_DATE}", "frames 2")
-    player = Player(drv, args.verbose)
+    player = Player(drv, args.verbose, args.taps_per_second, args.save_seconds, args.goal_share)
     seconds = args.minutes * 60
     if player.tutorial(seconds):
         player.play(seconds)
