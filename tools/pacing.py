@@ -130,6 +130,7 @@ class Player:
         self.managed = [False] * LINES
         self.sellers = [False] * CHECKOUTS
         self.failed = set()
+        self.affordable = []  # moments at which something was affordable
         self.unclaimed = 0.0
         self.busy_samples, self.samples, self.last_status = {}, 0, 0.0  # a special level reward that could not be claimed  # purchases the game refused; not tried again at that price
 
@@ -324,8 +325,10 @@ class Player:
     def shop(self, money):
         """Buys what a sensible player would now; returns the number of purchases."""
         bought = 0
-        for _ in range(20):  # a few purchases a look at most
+        for look in range(20):  # a few purchases a look at most
             big, ups, (cheapest_price, cheapest_on, target, window_id) = self.offers()
+            if look == 0 and min(o[0] for o in big + ups) <= money:
+                self.affordable.append(self.t)
             big = [o for o in big if (o[1], o[0]) not in self.failed]
             ups = [o for o in ups if (o[1], o[0]) not in self.failed]
             big.sort(key=lambda o: o[0])
@@ -518,7 +521,12 @@ def report(p, minutes):
     out.append("  levels:          " + ", ".join(f"{lv} at {clock(t).strip()}" for lv, t in sorted(p.level_times.items())))
     out.append(f"  upgrades:        {len(upgrades)} ({', '.join(str(c) for c in counts)} per 5 min)")
     out.append(f"  longest wait:    {longest:.0f} s with nothing bought, from {clock(at).strip()}")
-    out.append(f"  waits over 2 min after the tutorial: {long_waits}")
+    out.append(f"  waits over 2 min after the tutorial: {long_waits}"
+               + (" (" + ", ".join(f"{g:.0f} s from {clock(a).strip()}" for g, a in after_tutorial if g > 120) + ")"
+                  if long_waits else ""))
+    moments = [p.tutorial_done or 0.0] + [t for t in p.affordable if t >= (p.tutorial_done or 0.0)] + [p.t]
+    dry, dry_at = max((b - a, a) for a, b in zip(moments, moments[1:]))
+    out.append(f"  longest stretch with nothing affordable after the tutorial: {dry:.0f} s, from {clock(dry_at).strip()}")
     money = p.money()
     out.append(f"  money at the end: {money:,.0f}; level {p.level + 1}")
     out.extend(p.end_state())
