@@ -649,7 +649,7 @@ TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, -10, -10]
 # Paid at levels 2, 3, ...; past the end the last entry stands.
 LEVEL_REWARDS = [75, 150, 300, 600, 1200, 2500, 5000, 10000, 16000, 25000, 40000, 64000, 100000,
                  160000, 250000, 400000, 640000, 1000000, 1600000]
-DAILY_REWARDS = [200, 0, 0, 1500, 0, 5000, 10000, 25000]
+DAILY_REWARDS = [200, 800, 0, 1500, 3000, 5000, 10000, 25000]
 PACK_OPS = ["Buy_Money_099", "Buy_Money_299", "Buy_Money_499", "Buy_Money_999", "Buy_Money_1999"]
 
 

@@ -28,7 +28,14 @@ The player's rules:
 
 The report: a timeline in game minutes:seconds (first sale, tutorial end,
 levels, every line, checkout, expansion and manager bought), the upgrades
-bought in every 5 minutes and the longest stretch with nothing bought.
+bought in every 5 minutes, the longest stretch with nothing bought (saving
+included) and the longest with nothing affordable at all. --verbose adds, on
+stderr, every upgrade and a line a minute on income, stock and bottlenecks.
+
+Two faults of the game are stepped around rather than measured (see
+docs/balance.md): the cheapest-upgrade button is pressed only when the window
+it buys through is set to the line it shows, and a level's special reward,
+whose popup is never shown, is reported instead of claimed.
 --check asserts the early aims (first sale within a minute, tutorial done
 within 5 minutes, a second factory line within the run) and exits 1 if one
 fails.
@@ -118,9 +125,8 @@ class Player:
         self.first_sale = None
         self.tutorial_done = None
         self.level = 0
-        self.level_times = {}
-        self.bought_line = {}  # factory line -> seconds
-        self.taps = 0.0
+        self.level_times = {}  # level shown -> seconds
+        self.taps = 0.0  # the tap budget left
         self.truck_wait = [0.0] * LINES
         self.last_shop = -SHOP_EVERY
         self.spent = 0.0
@@ -129,10 +135,10 @@ class Player:
         self.open_checkouts = [True] + [False] * (CHECKOUTS - 1)
         self.managed = [False] * LINES
         self.sellers = [False] * CHECKOUTS
-        self.failed = set()
+        self.failed = set()  # (what, price) the game refused; not tried again at that price
         self.affordable = []  # moments at which something was affordable
-        self.unclaimed = 0.0
-        self.busy_samples, self.samples, self.last_status = {}, 0, 0.0  # a special level reward that could not be claimed  # purchases the game refused; not tried again at that price
+        self.unclaimed = 0.0  # a special level reward that could not be claimed
+        self.busy_samples, self.samples, self.last_status = {}, 0, 0.0  # for --verbose
 
     # ------------------------------------------------------------ reporting
     def note(self, text):
@@ -181,7 +187,7 @@ class Player:
         self.taps -= 1
         return self.d.do(what)
 
-    def work(self, w, only_tutorial_line=False):
+    def work(self, w):
         """The taps and presses of one step, within the tap budget."""
         self.taps = min(self.taps + self.taps_per_second * STEP, self.taps_per_second * STEP * 2)
         # Sells: every idle checkout without a manager while there is stock.
@@ -437,11 +443,10 @@ class Player:
                 if w["stock"] >= 1:
                     d.do("press /Shop/Line0/Sell")
             elif step == 5:
-                if w["money"] >= d.ask("get /Shop/Line0 ShopLine.costUpgrade")[0]:
-                    before = w["money"]
-                    d.do("press /Shop/Line0/UpgradeSeller", "press /Ui/Windows/Seller/Buy")
-                    self.spent += before - self.money()
-                    self.purchases.append((self.t, "upgrade", "seller 1", before - self.money()))
+                price = d.ask("get /Shop/Line0 ShopLine.costUpgrade")[0]
+                if w["money"] >= price:  # the window stays open until the next text
+                    self.pay("upgrade", "seller 1", price, "press /Shop/Line0/UpgradeSeller",
+                             "press /Ui/Windows/Seller/Buy")
             elif step == 6:
                 d.do("press /Ui/Windows/Seller/Close", "press /Ui/Tutorial/Next")
             elif step == 7:
