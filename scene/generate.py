@@ -37,11 +37,11 @@ LINE_X = [-28 + 6 * i for i in range(LINES)]
 # Staged cakes on lines 0, 2, 4; stepped sweets with cutter and gripper on 1, 3.
 STEPPED = [False, True, False, True, False]
 FACTORY_COEF_QTY = [1, 4, 12, 30, 80]
-CREATE_TIMER = [3.0, 4.0, 4.0, 5.0, 5.0]
+CREATE_TIMER = [4.0, 4.0, 4.0, 5.0, 5.0]
 CAKE_SPEED = [0.04, 0.035, 0.035, 0.03, 0.03]
 # The factory line purchase: entry i holds factory line i + 1; entry 4 has no line.
-FACTORY_PRICE = [750, 12000, 90000, 600000, 2147483647]
-LEVEL_TO_OPEN = [2, 4, 6, 9, 99]
+FACTORY_PRICE = [1500, 30000, 250000, 2000000, 2147483647]
+LEVEL_TO_OPEN = [2, 11, 14, 18, 99]
 MAIN_STORAGE_FIRST_PRICE = 60
 TRUCK_COLORS = ["#E05A47", "#4A90D9", "#F2B134", "#58B368", "#9B6BD3"]
 CAKE_COLORS = [["#F6E3C5", "#F4B6C2", "#E8577E"], ["#C9A27E", "#8E5B3A"],
@@ -356,12 +356,12 @@ def main_storage():
 SHOP_LINES = 4
 SHOP_X = [10 + 5 * j for j in range(SHOP_LINES)]
 SALE_SECONDS = [2.5, 3.0, 3.5, 4.0]
-COST_BUY_LINE = [0, 1500, 25000, 400000]
+COST_BUY_LINE = [0, 1500, 30000, 200000]
 # The first checkout's manager closes the tutorial, which holds the camera over
 # the shop with the player's money spent on the seller: it is free (and sold
 # for money only, never for an ad).
-COST_SELLER_MANAGER = [0, 6000, 80000, 900000]
-EXPAND_PRICE = [0, 2500, 40000, 500000]
+COST_SELLER_MANAGER = [0, 6000, 80000, 800000]
+EXPAND_PRICE = [0, 2500, 50000, 300000]
 
 
 def buyer(j, k):
@@ -522,9 +522,9 @@ def windows():
 
 
 SELLER_HIRE_NOTE = "managers"
-FACTORY_MANAGER_PRICE = [250, 15000, 120000, 800000, 5000000]
-MILESTONE_COSTS = [[40, 120, 900], [20000, 50000, 400000], [150000, 400000, 3000000],
-                   [900000, 2500000, 20000000], [6000000, 15000000, 120000000]]
+FACTORY_MANAGER_PRICE = [250, 15000, 120000, 600000, 8000000]
+MILESTONE_COSTS = [[40, 120, 900], [2000, 6000, 45000], [60000, 180000, 1350000],
+                   [500000, 1500000, 11250000], [4000000, 12000000, 90000000]]
 SHOP_MILESTONE_COSTS = [80, 300, 2500]
 
 
@@ -692,8 +692,10 @@ TUTORIAL_TEXTS = [
 # The last one is the next line's purchase, where the player goes on: the
 # camera eases toward it for the 2.5 s the finished tutorial stays.
 TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, 10, -22]
-LEVEL_REWARDS = [150, 400, 1200, 3000, 8000, 20000, 50000, 120000]
-DAILY_REWARDS = [200, 0, 0, 1500, 0, 5000, 10000, 25000]
+# Paid at levels 2, 3, ...; past the end the last entry stands.
+LEVEL_REWARDS = [75, 150, 300, 600, 1200, 2500, 5000, 10000, 16000, 25000, 40000, 64000, 100000,
+                 160000, 250000, 400000, 640000, 1000000, 1600000]
+DAILY_REWARDS = [200, 800, 0, 1500, 3000, 5000, 10000, 25000]
 PACK_OPS = ["Buy_Money_099", "Buy_Money_299", "Buy_Money_499", "Buy_Money_999", "Buy_Money_1999"]
 
 
@@ -888,7 +890,9 @@ def templates():
 def scene():
     return {"format": 1,
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
-            "objects": [camera(), systems(), recorder(), factory(), main_storage(), shop(), upgrades(),
+            # Scene starts run in tree order: the cheapest-upgrade button listens to the
+            # wallet before the badges' zero credits, so it starts with the balance.
+            "objects": [camera(), systems(), recorder(), upgrades(), factory(), main_storage(), shop(),
                         progression(), hud(), monetisation(), templates()]}
 
 
