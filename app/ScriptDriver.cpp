@@ -454,6 +454,11 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
     Need(2, w, "shown PATH");
     return Emit(line, cmd, Object(w[1]).activeInHierarchy());
   }
+  if (cmd == "drawn") {
+    Need(2, w, "drawn PATH");
+    const GameObject& o = Object(w[1]);
+    return Emit(line, cmd, o.activeInHierarchy() && !Animator::HiddenByAnimation(o));
+  }
   if (cmd == "fill") {
     Need(2, w, "fill PATH");
     return Emit(line, cmd, static_cast<double>(Widget<Image>(w[1], "image").fillAmount));
