@@ -434,10 +434,12 @@ def shop():
     # step into one shop line's width toward higher x, so the wall stands right
     # of the last open area.
     step = SHOP_X[1] - SHOP_X[0]
+    # Where the expand control stands at each level: beside the wall.
+    expand_at = [[SHOP_X[k] + 1.4, 2.0, -4.5] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
-    extra.append(obj("ExpandButton", pos=[SHOP_X[0] + 1.4, 2.0, -4.5], comps=[
+    extra.append(obj("ExpandButton", pos=expand_at[0], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
         children=[label_obj("Price", pos=(0, 1.0, 0))]))
@@ -475,7 +477,7 @@ def shop():
         comp("ExpandShop", shopDetails=details, priceDisplayText="/Ui/Windows/Expand/Price",
              priceWorldSpaceButtonText="/Shop/ExpandButton/Price", expandShopWindow="/Ui/Windows/Expand",
              worldSpaceButton="/Shop/ExpandButton",
-             worldSpaceButtonPosition=[[SHOP_X[k] + 1.4, 2.0, -4.5] for k in range(SHOP_LINES - 1)],
+             worldSpaceButtonPosition=expand_at,
              _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
         comp("Statistics", statisticWrapper="/Ui/Windows/Stats",
              totalIncomeDisplayText="/Ui/Windows/Stats/Income",

@@ -192,18 +192,6 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
-    // The drawn objects whose position shows within r pixels of a page point.
-    objectsNear: (x: number, y: number, r: number) => {
-      const rect = canvas.getBoundingClientRect();
-      return model
-        .treeOrder()
-        .filter((id) => model.activeInHierarchy(id))
-        .filter((id) => {
-          const q = world.screenPoint(id, rect);
-          return q !== undefined && Math.hypot(q.x - x, q.y - y) <= r;
-        })
-        .map((id) => model.path(id));
-    },
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());

@@ -110,7 +110,7 @@ export class Overlay {
     const e = w.element;
     e.dataset.path = this.model.path(id);
     e.hidden = !this.model.activeInHierarchy(id);
-    this.place(id, e, placement);
+    const box = this.place(id, e, placement);
     if (!force && w.signature === signature) return;
     w.signature = signature;
 
@@ -141,7 +141,6 @@ export class Overlay {
       if (picture && caption) {
         // A control with a caption keeps its colour and wears the picture as an
         // icon: beside the caption when wide, above it when squarish.
-        const box = this.box(id, placement);
         const wide = box.w >= 1.6 * box.h;
         const icon = wide ? `url("${picture}") ${box.h * 0.12}px 50% / auto 76% no-repeat` : `url("${picture}") 50% 12% / auto 58% no-repeat`;
         w.image.style.background = `${icon}, ${css(color)}`;
@@ -178,13 +177,12 @@ export class Overlay {
       }
       const s = this.stage.scale;
       renderRichText(w.text, field(text, "text", ""), s);
-      w.text.style.fontSize = `${field(text, "fontSize", 36) * s}px`;
+      // A caption under its icon is set smaller.
+      w.text.style.fontSize = `${field(text, "fontSize", 36) * s * (w.iconLayout === "above" ? 0.7 : 1)}px`;
       w.text.style.color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
       w.text.style.display = text.enabled ? "" : "none";
-      const box = this.box(id, placement);
       w.text.style.paddingLeft = w.iconLayout === "beside" ? `${box.h * 0.9}px` : "";
       w.text.style.alignSelf = w.iconLayout === "above" ? "flex-end" : "";
-      w.text.style.fontSize = w.iconLayout === "above" ? `${field(text, "fontSize", 36) * s * 0.7}px` : w.text.style.fontSize;
     } else if (w.text) {
       w.text.remove();
       w.text = undefined;
@@ -223,7 +221,8 @@ export class Overlay {
     return { x: cx - w / 2, y: cy - h / 2, w, h };
   }
 
-  private place(id: number, e: HTMLElement, placement: ComponentState): void {
+  // Puts the element in its box and returns the box.
+  private place(id: number, e: HTMLElement, placement: ComponentState): { x: number; y: number; w: number; h: number } {
     const b = this.box(id, placement);
     // Turned about the axis facing the viewer (a pointer aiming at something).
     const turn = this.model.get(id)?.state.rotation?.[2] ?? 0;
@@ -232,6 +231,7 @@ export class Overlay {
     e.style.top = `${this.stage.height - b.y - b.h}px`;
     e.style.width = `${b.w}px`;
     e.style.height = `${b.h}px`;
+    return b;
   }
 
   private looseVideo(id: number, video: ComponentState | undefined): void {
