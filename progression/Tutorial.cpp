@@ -2,6 +2,7 @@
 
 #include "platform/Localization.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "analytics/GAEvents.h"
@@ -172,7 +173,8 @@ void Tutorial::LocalStep() {
     Fire(_animator, "hide");
     GAEvents::Event(app(), "Tutorial_End", 1);
     app().services().store->SetInt(SaveKeys::TutorialDone(), 1);
-    CameraScript::IsDisactive(app()) = false;
+    // Panning comes back when the camera has arrived (DelayDisable): a drag
+    // before that would fight the glide.
     ShowGlobalHint(false);
     StartRoutine(DelayDisable());
     CloseSellerWindows();
@@ -183,6 +185,16 @@ void Tutorial::LocalStep() {
 
 Routine Tutorial::DelayDisable() {
   co_await Wait(kDisableDelay);
+  // The glide ends where the player goes on: over the first line, which
+  // must be on screen when the camera is handed back.
+  WaitUntil arrived([this] {
+    const GameObject* cam = _camera.get();
+    if (cam == nullptr || static_cast<std::size_t>(_steps) >= cameraPosition.size()) return true;
+    return std::abs(cameraPosition[static_cast<std::size_t>(_steps)] - cam->position().x) <=
+           kArrivedDistance;
+  });
+  co_await arrived;
+  CameraScript::IsDisactive(app()) = false;
   gameObject().SetActive(false);
 }
 

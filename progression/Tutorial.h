@@ -32,6 +32,10 @@ class Tutorial : public Component {
   // After an action at the first three the panel stays away this long.
   static constexpr double kActionPause = 6.0;
   static constexpr double kDisableDelay = 2.5;
+  // The finished tutorial lets go of the camera (panning, its own glide)
+  // once the camera is this close to the last target, at least
+  // kDisableDelay after the finish.
+  static constexpr float kArrivedDistance = 0.5f;
   // The share of the remaining distance the camera covers each frame.
   static constexpr float kCameraApproach = 0.012f;
 

@@ -39,9 +39,10 @@ STEPPED = [False, True, False, True, False]
 FACTORY_COEF_QTY = [1, 4, 12, 30, 80]
 CREATE_TIMER = [4.0, 4.0, 4.0, 5.0, 5.0]
 CAKE_SPEED = [0.04, 0.035, 0.035, 0.03, 0.03]
-# The factory line purchase: entry i holds factory line i + 1; entry 4 has no line.
-FACTORY_PRICE = [1500, 30000, 250000, 2000000, 2147483647]
-LEVEL_TO_OPEN = [2, 11, 14, 18, 99]
+# The factory line purchase: entry i is factory line i; line 0 is owned from
+# the start (its entry has no price and no looks).
+FACTORY_PRICE = [0, 1500, 30000, 250000, 2000000]
+LEVEL_TO_OPEN = [1, 2, 11, 14, 18]
 MAIN_STORAGE_FIRST_PRICE = 60
 TRUCK_COLORS = ["#E05A47", "#4A90D9", "#F2B134", "#58B368", "#9B6BD3"]
 CAKE_COLORS = [["#F6E3C5", "#F4B6C2", "#E8577E"], ["#C9A27E", "#8E5B3A"],
@@ -302,30 +303,27 @@ def truck(i):
 
 
 def factory():
-    entries = []
-    for e in range(5):
-        entries.append(obj(f"Entry{e}", children=[
-            obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
-            obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
-                collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
-                button("/Factory", "FactoryManager", "BuyFactory", e)]),
-            obj("Dark", comps=[view("box", (4.0, 0.2, 9.0), "#2D3748", "Locked line")])]))
-    # Entry e shows over factory line e + 1; entry 4 has no line of its own.
-    for e in range(5):
-        x = LINE_X[e + 1] if e + 1 < LINES else LINE_X[-1] + 6
-        entries[e]["position"] = [x, 0.1, 4.5]
+    # Entry e stands over factory line e, for the lines 1 to 4.
+    bought = range(1, LINES)
+    entries = [obj(f"Entry{e}", pos=[LINE_X[e], 0.1, 4.5], children=[
+        obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
+        obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
+            collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
+            button("/Factory", "FactoryManager", "BuyFactory", e)]),
+        obj("Dark", comps=[view("box", (4.0, 0.2, 9.0), "#2D3748", "Locked line")])]) for e in bought]
     lines = [factory_line(i) for i in range(LINES)]
     for i in range(1, LINES):
         lines[i]["active"] = False
-    line_refs = [f"/Factory/Line{e + 1}" if e + 1 < LINES else "/Factory/Entry4/Dark" for e in range(5)]
+
+    def per_entry(path):
+        return [None] + [f"/Factory/Entry{e}/{path}" for e in bought]
+
     return obj("Factory", pos=WORLD_ORIGIN, comps=[comp(
         "FactoryManager", _factoryPrice=FACTORY_PRICE, levelToOpen=LEVEL_TO_OPEN,
-        priceDisplayText=[f"/Factory/Entry{e}/Locked/Price" for e in range(5)],
-        levelDisplayText=[f"/Factory/Entry{e}/Locked/Unlock" for e in range(5)],
-        _unloksItems=[f"/Factory/Entry{e}/Locked" for e in range(5)],
-        _unlokedItems=[f"/Factory/Entry{e}/Buy" for e in range(5)],
-        _factoryObjects=line_refs,
-        _factoryBlackObjects=[f"/Factory/Entry{e}/Dark" for e in range(5)])],
+        priceDisplayText=per_entry("Locked/Price"), levelDisplayText=per_entry("Locked/Unlock"),
+        _unloksItems=per_entry("Locked"), _unlokedItems=per_entry("Buy"),
+        _factoryObjects=[f"/Factory/Line{i}" for i in range(LINES)],
+        _factoryBlackObjects=per_entry("Dark"))],
         children=lines + entries)
 
 
@@ -478,7 +476,7 @@ def shop():
              priceWorldSpaceButtonText="/Shop/ExpandButton/Price", expandShopWindow="/Ui/Windows/Expand",
              worldSpaceButton="/Shop/ExpandButton",
              worldSpaceButtonPosition=expand_at,
-             _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
+             _button="/Ui/Windows/Expand/Buy", adsButton="/Ui/Windows/Expand/Ads", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
         comp("Statistics", statisticWrapper="/Ui/Windows/Stats",
              totalIncomeDisplayText="/Ui/Windows/Stats/Income",
              profitBuyerDisplayText="/Ui/Windows/Stats/Profit",
@@ -625,15 +623,10 @@ def upgrades():
 
 
 def upgrade_windows():
+    # The windows share one place on the screen and are drawn in this order:
+    # the seller's two come last, so the ones the tutorial opens are never
+    # under a window the player opened on the way (the machine's, the truck's).
     return [
-        upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
-                       ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
-                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
-        window("ShopManager", "Shop manager", children=[
-            *line("Price", "", 120, caption="Price"),
-            window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
-            ad_button("Ads", -170, 2),
-            window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
         upgrade_window("Factory", "Machine", ["Level", "Speed", "Qty", "Next", "Price"],
                        ("/Upgrades/Factory", "UpgradeFactory", "UpgradeFactoryButton"),
                        ("/Upgrades/Factory", "UpgradeFactory", "CloseWindow"), reward=4),
@@ -648,6 +641,14 @@ def upgrade_windows():
             window_button("Buy", -40, "Hire", "/Upgrades/HireFactory", "HireFactoryManager", "HireButton"),
             ad_button("Ads", -170, 3),
             window_button("Close", -300, "Close", "/Upgrades/HireFactory", "HireFactoryManager", "CloseWindow")]),
+        upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
+                       ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
+                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
+        window("ShopManager", "Shop manager", children=[
+            *line("Price", "", 120, caption="Price"),
+            window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
+            ad_button("Ads", -170, 2),
+            window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
     ]
 
 
@@ -655,7 +656,6 @@ def systems():
     return obj("Systems", children=[
         obj("Wallet", comps=[comp("Wallet")]),
         obj("PlayerData", comps=[comp("PlayerData")]),
-        obj("Purchaser", comps=[comp("Purchaser")]),
         obj("Cursor", comps=[comp("CursorView", cursorTexture="hand", cursorMode="Auto", hotSpot=[6, 1])]),
         obj("FBAnalytic", comps=[comp("FBAnalytic")]),
         obj("AdjustCustom", comps=[comp("AdjustCustom")]),
@@ -669,6 +669,12 @@ def systems():
 def recorder():
     # Kept through scene loads; a later copy removes itself.
     return obj("Recorder", comps=[comp("AppMetEvents")])
+
+
+def purchaser():
+    # Kept through scene loads like the recorder, so it stands alone at the
+    # top: a load keeps the whole top-level object it sits in.
+    return obj("Purchaser", comps=[comp("Purchaser")])
 
 
 def camera():
@@ -690,10 +696,11 @@ TUTORIAL_TEXTS = [
     "",
     "Well done! Keep growing your business.",
 ]
-# The camera's x for each tutorial step (factory line 0 .. the first checkout).
-# The last one is the next line's purchase, where the player goes on: the
-# camera eases toward it for the 2.5 s the finished tutorial stays.
-TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, 10, -22]
+# The camera's x for each tutorial step: over factory line 0 while the step
+# asks for its machine or its truck (the truck stands at x -26.2 until it is
+# tapped), over the first checkout for the sale and its upgrades. The finished
+# tutorial goes back to line 0, where the player goes on baking.
+TUTORIAL_CAMERA_X = [-26, -26, -26, -26, 10, 10, 10, 10, 10, -26]
 # Paid at levels 2, 3, ...; past the end the last entry stands.
 LEVEL_REWARDS = [75, 150, 300, 600, 1200, 2500, 5000, 10000, 16000, 25000, 40000, 64000, 100000,
                  160000, 250000, 400000, 640000, 1000000, 1600000]
@@ -754,7 +761,7 @@ def hud():
                       obj("Price", comps=[place((0.65, 0.35), (0, 0), (180, 60)), text("", 30)]),
                       obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)])]),
         obj("Pointer", comps=[place((0.5, 0.5), (0, 0), (120, 120)),
-                              comp("TerminalPointer", Target="/Factory/Entry0", innerArrow="/Ui/Pointer/Arrow")],
+                              comp("TerminalPointer", Target="/Factory/Entry1", innerArrow="/Ui/Pointer/Arrow")],
             children=[obj("Arrow", active=False, comps=[place((0.5, 0.5), (0, 0), (100, 100)),
                                                          comp("Image", sprite="arrow")])]),
         obj("OfflineButton", active=False, comps=[place((0.5, 1), (0, -260), (360, 100)), comp("Image", sprite="gift"),
@@ -779,8 +786,9 @@ def tutorial_panel():
         tutorialTapAnimator="/Ui/Tutorial/TapHint", tapGlobalWrapper="/Ui/Tutorial/GlobalHint",
         tutorialText=TUTORIAL_TEXTS, cameraPosition=TUTORIAL_CAMERA_X,
         openButtonComponent=["/Shop/Line0/UpgradeSeller", "/Shop/Line0/HireManager"],
-        closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close",
-                             "/Ui/Windows/Factory/Close"])
+        # Only the seller's windows: every other window the player may open
+        # during the tutorial (the machine's, the truck's) closes as usual.
+        closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close"])
     return obj("Tutorial", comps=[
         place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel"),
         anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="away"),
@@ -894,13 +902,15 @@ def scene():
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
             # Scene starts run in tree order: the cheapest-upgrade button listens to the
             # wallet before the badges' zero credits, so it starts with the balance.
-            "objects": [camera(), systems(), recorder(), upgrades(), factory(), main_storage(), shop(),
+            "objects": [camera(), systems(), recorder(), purchaser(), upgrades(), factory(), main_storage(), shop(),
                         progression(), hud(), monetisation(), templates()]}
 
 
-# Russian texts for the terms; "Level" and "Max" are the game's own terms.
+# Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
+CODE_TERMS = {"Level", "Max", "Free", "Unlocks at <br> level", "/min", "sec"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Expand the shop": "Расширить магазин", "Buy": "Купить",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно",
+    "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
     "Close": "Закрыть", "Statistics": "Статистика", "Stats": "Стат.", "Seller": "Продавец",
     "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть рекламу",
     "Machine": "Машина", "Truck": "Грузовик", "Main storage": "Главный склад", "Upgrade": "Улучшить",
@@ -929,7 +939,7 @@ RU = {
 
 
 def locales():
-    terms = sorted(TERMS | {"Level", "Max"} | {t for t in TUTORIAL_TEXTS if t})
+    terms = sorted(TERMS | CODE_TERMS | {t for t in TUTORIAL_TEXTS if t})
     missing = [t for t in terms if t not in RU]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")

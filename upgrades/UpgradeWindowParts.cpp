@@ -35,6 +35,12 @@ std::string UpgradeWindowParts::Money(AppContext& app, double amount) {
   return FormatMoneys::FormatMoney(amount, *app.services().culture);
 }
 
+std::string UpgradeWindowParts::Price(AppContext& app, double amount) {
+  if (amount > 0) return Money(app, amount);
+  const Localization* localization = app.services().localization;
+  return localization != nullptr ? localization->Term("Free") : "Free";
+}
+
 std::string UpgradeWindowParts::Fixed(AppContext& app, double value, int decimals) {
   return app.services().culture->Fixed(value, decimals);
 }

@@ -32,6 +32,9 @@ class UpgradeWindowParts {
   // "Level" translated, one space, the level as the player counts it.
   static std::string LevelText(AppContext& app, std::int64_t shownLevel);
   static std::string Money(AppContext& app, double amount);
+  // A price: the money, or the translated word "Free" for nothing to pay
+  // (the money format writes 0 as an empty text).
+  static std::string Price(AppContext& app, double amount);
   // Fixed-point text with that many decimals in the device's number format.
   static std::string Fixed(AppContext& app, double value, int decimals);
 
