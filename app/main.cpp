@@ -112,6 +112,7 @@ struct PlayOptions {
   int port = -1;
   std::string web;
   bool open = false;
+  bool verbose = false;
   double seconds = 0;
 };
 
@@ -159,11 +160,14 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
     }
   }
   s.scripted = false;
-  s.echoLog = true;
+  // The console is the server's; the game's own diagnostic lines go to a
+  // file beside the save, and to the console too with --verbose.
+  s.echoLog = play.verbose;
+  s.logPath = std::filesystem::path(s.savePath).replace_extension(".log").string();
   // The language the player picked in the page last time, unless this
   // command line picks one.
   s.savedCulture = common.culture.empty();
-  const std::string scene = s.scenePath, save = s.savePath;
+  const std::string scene = s.scenePath, save = s.savePath, logPath = s.logPath;
   auto session = dulcora::GameSession::Create(std::move(s), types, error);
   if (!session) {
     std::cerr << "dulcora: " << error << "\n";
@@ -176,7 +180,8 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
               << "): run make play, or npm ci && npm run build in web/\n";
-  std::cout << "dulcora: playing " << scene << " on the save " << save << "\n";
+  std::cout << "dulcora: playing " << scene << " on the save " << save << " (its log: " << logPath
+            << ")\n";
   const auto urls = web.Urls();
   std::cout << "dulcora: open " << urls.front() << "\n";
   for (std::size_t i = 1; i < urls.size(); ++i) std::cout << "dulcora:   or " << urls[i] << "\n";
@@ -221,6 +226,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   play->add_option("--web", playServer.web, "The built client's folder (default: web/dist)");
   play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
+  play->add_flag("--verbose", playServer.verbose,
+                 "Also show the game's log on the console (it always goes to the file beside "
+                 "the save)");
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
 

@@ -37,6 +37,7 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
                                                  std::string& error) {
   std::unique_ptr<GameSession> s(new GameSession(std::move(options), types));
   const SessionOptions& o = s->options_;
+  if (!o.logPath.empty() && !s->log_.SetFile(o.logPath, error)) return nullptr;
 
   if (o.savePath.empty()) {
     auto memory = std::make_unique<MemoryStore>();

@@ -47,7 +47,9 @@ struct SessionOptions {
   // ones that run by themselves (the playable game).
   bool scripted = true;
   Settings settings = Settings::Defaults();
+  // The game's diagnostic log: echoed to stderr, and/or appended to this file.
   bool echoLog = false;
+  std::string logPath;
 };
 
 // One game on one save: the outside services, and the application run

@@ -3,7 +3,7 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
@@ -141,6 +141,23 @@ test("the first machine tapped through the canvas fills its line storage", { ski
     await screenshot(page, "game-first-product");
     assert.deepEqual(errors, []);
     await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});
+
+test("the console shows the server's own lines; the game's log goes to the file beside the save", { skip: !hasScene && "no game scene yet" }, async () => {
+  const game = await startGame();
+  try {
+    const { page, context } = await openPage(browser, game.url);
+    await ui(page, MONEY).waitFor({ state: "visible" });
+    await context.close();
+    const { output } = await game.stop();
+    const lines = output.split("\n").filter((line) => line.trim() !== "");
+    assert.ok(lines.length > 0);
+    for (const line of lines) assert.match(line, /^dulcora: /);
+    assert.match(readFileSync(join(game.dir, "save.log"), "utf8"), /SHOP LINES1/);
   } finally {
     await game.stop();
     game.cleanup();
