@@ -11,6 +11,7 @@
 #include "host/Animator.h"
 #include "host/AppContext.h"
 #include "host/GameObject.h"
+#include "host/Image.h"
 #include "host/ParticleSystem.h"
 #include "host/Scene.h"
 #include "host/Text.h"
@@ -33,6 +34,7 @@ constexpr int kTutorialTapStep = 2;
 void ItemsCreator::Fields(FieldVisitor& f) {
   f("_id", _id);
   f("clickParticle", clickParticle);
+  f("cooldownBar", cooldownBar);
   f("upgradeParticle", upgradeParticle);
   f("animatorTapPlatform", animatorTapPlatform);
   f("levelDisplayText", levelDisplayText);
@@ -181,6 +183,11 @@ void ItemsCreator::OnTap() {
 
 void ItemsCreator::OnFrame(float dt) {
   if (_timerCakeDone > 0.0f) _timerCakeDone -= dt;
+  if (Image* bar = cooldownBar.get()) {
+    const bool cooling = _timerCakeDone > 0.0f && _lineAutomatic <= 0;
+    if (bar->gameObject().activeSelf() != cooling) bar->gameObject().SetActive(cooling);
+    if (cooling) bar->SetFillAmount(_timerCakeDone / kCooldown);
+  }
   if (_lineAutomatic <= 0) return;
   // The timer restarts even when the cooldown refused the creation.
   if (_timer <= 0.0f) {

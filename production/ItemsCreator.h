@@ -8,6 +8,7 @@
 namespace dulcora {
 
 class Animator;
+class Image;
 class FactoryLineSeller;
 class ItemTranslate;
 class ParticleSystem;
@@ -53,6 +54,9 @@ class ItemsCreator final : public Component {
 
   std::int32_t _id = 0;
   Ref<ParticleSystem> clickParticle;
+  // Shown while a tap would make nothing: filled with the share of the
+  // cooldown still to run, so the player sees when the next cake comes.
+  Ref<Image> cooldownBar;
   Ref<ParticleSystem> upgradeParticle;
   Ref<Animator> animatorTapPlatform;
   Ref<Text> levelDisplayText;

@@ -77,6 +77,8 @@ void GameUI::Fields(FieldVisitor& f) {
   f("allLevelRewardAnimator", allLevelRewardAnimator);
   f("allLevelRewardsMoney", allLevelRewardsMoney);
   f("rewardDisplayText", rewardDisplayText);
+  f("noticeDisplayText", noticeDisplayText);
+  f("_noticeTimer", _noticeTimer);
   f("_currLevelExp", _currLevelExp);
   f("_nextLevelExp", _nextLevelExp);
   f("_wallet", _wallet);
@@ -92,6 +94,7 @@ void GameUI::Fields(FieldVisitor& f) {
 void GameUI::Ops(OpBinder& b) {
   b("SetCurrentExp", &GameUI::SetCurrentExp);
   b("ButtonsStage", &GameUI::ButtonsStage);
+  b("ShowNotice", &GameUI::ShowNotice);
   b("LevelUpButton", &GameUI::LevelUpButton);
   b("LevelUpAdsButton", &GameUI::LevelUpAdsButton);
   b("ClaimLevelReward", &GameUI::ClaimLevelReward);
@@ -135,7 +138,20 @@ void GameUI::OnSceneStart() {
   if (PublisherSdk* publisher = app().services().publisher) publisher->GameStart();
 }
 
+void GameUI::ShowNotice(const std::string& text) {
+  Text* label = noticeDisplayText.get();
+  if (label == nullptr) return;
+  label->SetText(text);
+  label->gameObject().SetActive(true);
+  _noticeTimer = kNoticeSeconds;
+}
+
 void GameUI::OnFrame(float dt) {
+  if (_noticeTimer > 0.0f) {
+    _noticeTimer -= dt;
+    if (_noticeTimer <= 0.0f)
+      if (Text* label = noticeDisplayText.get()) label->gameObject().SetActive(false);
+  }
   if (!isActiveTimer) return;
   if (!(_levelUpTimer > 0.0f)) {
     _levelUpTimer = 0.0f;

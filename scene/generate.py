@@ -207,14 +207,16 @@ def factory_line(i):
         collider(size=(2.2, 1.6, 1.6)),
         view("box", (2.2, 1.6, 1.6), "#A0AEC0", f"Machine {i + 1}"),
         anim([IDLE, state("create", 0.5, trigger="create", nxt="idle")]),
-        comp("ItemsCreator", _id=i, clickParticle=f"{root}/Machine/Click",
+        comp("ItemsCreator", _id=i, clickParticle=f"{root}/Machine/Click", cooldownBar=f"{root}/Machine/Cooldown",
              upgradeParticle=f"{root}/Machine/Upgrade", animatorTapPlatform=f"{root}/Platform",
              levelDisplayText=f"{root}/Machine/Level", lineManager=root,
              factoryCoefQty=FACTORY_COEF_QTY[i], _createTimer=CREATE_TIMER[i],
              _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"],
              _points=[at_world(p) for p in path],
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
-        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24)]))
+        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24),
+                  obj("Cooldown", active=False, pos=(0, 1.05, -0.9), scale=[1.4, 0.25, 1],
+                      comps=[comp("Image", sprite="bar", fillAmount=0)])]))
     children.append(obj("Platform", pos=[LINE_X[i], 0.05, 7.8], comps=[
         view("box", (1.4, 0.1, 1.0), "#CBD5E0"), anim([IDLE, state("tap", 0.3, trigger="tap", nxt="idle")])]))
     length = 1.3 * (len(path) - 1)
@@ -727,7 +729,7 @@ def hud():
         freeMoneyWrapper="/Ui/Windows/FreeMoney", businessWrapper="/Ui/Windows/Business",
         levelUpNatification=f"{h}/Badge", _levelRewardAnimator="/Ui/Windows/Reward",
         allLevelRewardAnimator="/Ui/Windows/AllReward", allLevelRewardsMoney=LEVEL_REWARDS,
-        rewardDisplayText="/Ui/Windows/FreeMoney/Get")],
+        rewardDisplayText="/Ui/Windows/FreeMoney/Get", noticeDisplayText="/Ui/Notice")],
         children=[
             small("Money", (0.5, 0.5), (0, 10), (420, 90), "0", 54),
             small("Level", (0, 0.5), (120, 20), (200, 80), "", 34),
@@ -768,7 +770,11 @@ def hud():
                                                   button("/Progression/Offline", "OfflineEarning", "OpenOfflineEarnWrapper")],
             children=[small("Amount", (0.5, 0.5), (0, 0), (340, 80), "", 30)]),
         tutorial_panel(),
-        windows()])
+        windows(),
+        # What a refused press lacks, over everything for a moment.
+        obj("Notice", active=False, comps=[place((0.5, 1), (0, -330), (900, 90)),
+                                           comp("Image", sprite="panel", color="#1F2937E6"),
+                                           text("", 34, "#FFFFFFFF")])])
 
 
 def ad_button_binding(reward):
@@ -797,7 +803,7 @@ def tutorial_panel():
                children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
                          obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
                                             text("Next", 32, term=True), button("/Ui/Tutorial", "Tutorial", "NextStepUIButton")]),
-                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_off"),
+                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="button"),
                                             text("Skip", 32, term=True), button("/Ui/Tutorial", "Tutorial", "SkipTutorial")]),
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
@@ -863,7 +869,7 @@ def monetisation():
                                                  text("Get the game", 32, term=True),
                                                  button("/Monetisation/Ads", "MAXReward", "MyAdsLink")]),
                               obj("Close", active=False, comps=[place((0.5, 0.15), (0, 0), (300, 100)),
-                                                                comp("Image", sprite="buy_off"), text("Close", 34, term=True),
+                                                                comp("Image", sprite="button"), text("Close", 34, term=True),
                                                                 button("/Monetisation/Ads", "MAXReward", "CloseMyAds")])])])])
 
 
@@ -907,9 +913,9 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "Unlocks at <br> level", "/min", "sec"}
+CODE_TERMS = {"Level", "Max", "Free", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "Not enough money, need": "Не хватает денег, нужно ещё",
     "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
     "Close": "Закрыть", "Statistics": "Статистика", "Stats": "Стат.", "Seller": "Продавец",
     "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть рекламу",

@@ -114,7 +114,7 @@ void UpgradeFactory::UpgradeFactoryButton() {
   Wallet* wallet = _wallet.get();
   if (machine == nullptr || wallet == nullptr) return;
   const double price = machine->CostUpgrade();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   AdsUpgrade();
 }

@@ -46,6 +46,10 @@ class UpgradeWindowParts {
   // unaffordable upgrade. Without a HUD the button keeps its picture.
   static void MarkAffordable(GameUI* hud, Image* button, bool affordable);
 
+  // True when the wallet holds the price. Otherwise the HUD says how much is
+  // missing ("Not enough money: 25 more"), so a refused press is never silent.
+  static bool CanPay(AppContext& app, GameUI* hud, Wallet& wallet, double price);
+
   // A count raised by one, held at the top of the int range.
   static std::int32_t Incremented(std::int32_t value);
 

@@ -130,7 +130,7 @@ void UpgradesManager::ProgressValue() {
 
 void UpgradesManager::UpgradeSeller() {
   Wallet* wallet = _wallet.get();
-  if (wallet == nullptr || wallet->GetMoney() < priceUpgrade) return;
+  if (wallet == nullptr || !Parts::CanPay(app(), _gameUI.get(), *wallet, priceUpgrade)) return;
   wallet->SetMoney(-priceUpgrade);
   AdsUpgrade();
   TutorialFunc(kSellerUpgradeStep);
@@ -171,7 +171,7 @@ void UpgradesManager::HireManagerButton() {
   Wallet* wallet = _wallet.get();
   if (line == nullptr || wallet == nullptr) return;
   const double price = line->CoastSellerManager();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   AdsHireManager();
   TutorialFunc(kManagerHiredStep);

@@ -45,8 +45,15 @@ const WORDS: [string, Rgba][] = [
   ["black", { r: 40, g: 40, b: 46, a: 255 }],
 ];
 
+// A control's two pictures: "…_on" can be used (green, "go"), "…_off" cannot
+// (grey), whatever else the name says.
+const ON: Rgba = { r: 92, g: 190, b: 110, a: 255 };
+const OFF: Rgba = { r: 150, g: 150, b: 158, a: 255 };
+
 export function spriteColor(name: string): Rgba {
   const lower = name.toLowerCase();
+  if (lower.endsWith("_on")) return ON;
+  if (lower.endsWith("_off")) return OFF;
   for (const [word, color] of WORDS) if (lower.includes(word)) return color;
   const hue = hashOf(name) % 360;
   return hslToRgb(hue, 0.45, 0.72);
