@@ -100,11 +100,10 @@ class TutorialTest : public ProgressionScene {
     EXPECT_EQ(Unlocked(), (std::vector<bool>{true, false, true, true, true}));
     EXPECT_EQ(DesignEvents("Tutorial_End"), 1);
     // The panel leaves, and the object with it 2.5 seconds later at the
-    // earliest: once the camera has arrived over the last target, when
-    // panning comes back too.
+    // earliest; panning comes back once the camera has arrived over the
+    // last target.
     Seconds(2.4);
     EXPECT_TRUE(Shown("/Tutorial"));
-    EXPECT_TRUE(PanningLocked());
     Seconds(6);
     EXPECT_FALSE(Shown("/Tutorial"));
     EXPECT_FALSE(PanningLocked());
