@@ -264,10 +264,14 @@ void GameUI::LevelRewardChecker() {
 void GameUI::UpdateLevelRewardText() {
   LevelRewardChecker();
   if (Text* label = allLevelRewardText.get()) {
+    const Localization* words = app().services().localization;
+    const auto term = [words](std::string_view t) {
+      return words != nullptr ? words->Term(t) : std::string(t);
+    };
     label->SetText(
-        "You have received <color=#00FFB5>" +
+        term("You have received") + " <color=#00FFB5>" +
         FormatMoneys::FormatMoney(RewardAt(_tempRewardLevel), *app().services().culture) +
-        "</color> coins");
+        "</color> " + term("coins"));
   }
 }
 

@@ -567,7 +567,7 @@ def upgrade_window(name, title, rows, buy, close, extra=(), reward=None):
     kids = []
     for k, n in enumerate(rows):
         kids += line(n, "", 260 - 80 * k, caption=ROW_CAPTIONS.get(n))
-    kids.append(bar("Progress", -80))
+    kids.append(bar("Progress", -122))
     # The paid upgrade and its ad variant side by side.
     kids.append(window_button("Buy", -200, "Upgrade", *buy, x=-190 if reward is not None else 0))
     kids.append(window_button("Close", -330, "Close", *close))
@@ -732,7 +732,8 @@ def hud():
         rewardDisplayText="/Ui/Windows/FreeMoney/Get", noticeDisplayText="/Ui/Notice")],
         children=[
             small("Money", (0.5, 0.5), (0, 10), (420, 90), "0", 54),
-            small("Level", (0, 0.5), (120, 20), (200, 80), "", 34),
+            # Wide enough for "Уровень 12" on one line.
+            small("Level", (0, 0.5), (130, 20), (240, 80), "", 30),
             obj("Progress", comps=[place((0, 0.5), (120, -40), (200, 24)),
                                    comp("Image", sprite="bar", fillAmount=0)]),
             obj("Collecting", comps=[place((0, 0.5), (330, 0), (120, 60)), text("...", 28)]),
@@ -742,8 +743,8 @@ def hud():
             obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (330, 0), (170, 90)),
                                                     comp("ParticleSystem", looping=True)]),
             obj("Badge", active=False, comps=[place((0, 0.5), (410, 40), (40, 40)), comp("Image", sprite="badge")]),
-            obj("AdOffer", comps=[place((1, 0.5), (-130, -10), (220, 90)), comp("Image", sprite="ad"),
-                                  text("Level up (ad)", 26, term=True), ad_button_binding(8)]),
+            obj("AdOffer", comps=[place((1, 0.5), (-150, -10), (270, 90)), comp("Image", sprite="ad"),
+                                  text("Level up (ad)", 22, term=True), ad_button_binding(8)]),
             obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
             obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
@@ -913,12 +914,15 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "coins", "Lvl.", "lvl",
+              "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "Not enough money, need": "Не хватает денег, нужно ещё",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "coins": "монет", "Lvl.": "Ур.",
+    "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
+    "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",
     "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
     "Close": "Закрыть", "Statistics": "Статистика", "Stats": "Стат.", "Seller": "Продавец",
-    "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть рекламу",
+    "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть",
     "Machine": "Машина", "Truck": "Грузовик", "Main storage": "Главный склад", "Upgrade": "Улучшить",
     "Line manager": "Менеджер линии", "Level reward": "Награда за уровень", "Claim": "Забрать",
     "New level": "Новый уровень", "Free money": "Бесплатные деньги", "Your business": "Ваш бизнес",

@@ -12,6 +12,7 @@
 #include "host/Image.h"
 #include "host/Scene.h"
 #include "host/Text.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "shop/OpenShopLine.h"
 #include "upgrades/CarStorageUpgrade.h"
@@ -123,7 +124,9 @@ void GeneralUpgrades::SelectUpgradeComponent() {
   }
   UpgradeWindowParts::SetText(priceDisplayText,
                               FormatMoneys::FormatMoney(_priceUpgrade, *app().services().culture));
-  UpgradeWindowParts::SetText(levelDisplayText, "Lvl." + std::to_string(_levelObject));
+  const Localization* words = app().services().localization;
+  UpgradeWindowParts::SetText(levelDisplayText, (words != nullptr ? words->Term("Lvl.") : "Lvl.") +
+                                                    std::to_string(_levelObject));
 }
 
 void GeneralUpgrades::Upgrade() {

@@ -10,6 +10,7 @@
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "monetisation/MAXReward.h"
+#include "platform/Localization.h"
 #include "platform/Store.h"
 #include "presentation/AudioManager.h"
 #include "production/ItemsCreator.h"
@@ -92,7 +93,9 @@ void UpgradeFactory::UpdateText() {
   const std::int64_t next =
       coef != 0 ? static_cast<std::int64_t>(machine->QtyProduction()) * 10 / coef : 0;
   Parts::SetText(nextLevelDisplayText,
-                 "lvl " + std::to_string(next) + "   +" + std::to_string(coef));
+                 (a.services().localization != nullptr ? a.services().localization->Term("lvl")
+                                                        : std::string("lvl")) +
+                     " " + std::to_string(next) + "   +" + std::to_string(coef));
 }
 
 void UpgradeFactory::UpdateProgressDisplay() {

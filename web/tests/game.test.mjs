@@ -319,6 +319,72 @@ test("the language switch plays the game in Russian, and a reload keeps it", { s
   }
 });
 
+// What a window shows at phone size, as the page lays it out: each text's
+// ink (not its box), each bar; no text on another or on a bar, and no text
+// of one line that the box breaks into two.
+async function legibilityOf(page, path) {
+  return page.evaluate((root) => {
+    const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+    const items = [];
+    // The interface's elements are laid out side by side, named by their paths.
+    for (const e of document.querySelectorAll(`.ui[data-path^="${root}/"]`)) {
+      if (!shown(e)) continue;
+      const text = e.querySelector(":scope > .ui-text");
+      if (text && text.textContent.trim() !== "" && shown(text)) {
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+        items.push({ path: e.dataset.path, text: text.textContent, ink: range.getBoundingClientRect(), lines: lines.size, breaks: text.querySelector("br") !== null });
+      } else if (e.querySelector(":scope > .ui-picture > .ui-fill")) {
+        items.push({ path: e.dataset.path, bar: true, ink: e.getBoundingClientRect() });
+      }
+    }
+    const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+    const faults = [];
+    for (let i = 0; i < items.length; i++) {
+      const a = items[i];
+      if (!a.bar && a.lines > 1 && !a.breaks) faults.push(`"${a.text}" (${a.path}) wraps`);
+      for (let j = i + 1; j < items.length; j++) {
+        const b = items[j];
+        if (a.bar && b.bar) continue;
+        if (b.path.startsWith(`${a.path}/`) || a.path.startsWith(`${b.path}/`)) continue; // a control's own caption
+        if (over(a.ink, b.ink)) faults.push(`${a.path} and ${b.path} overlap`);
+      }
+    }
+    return faults;
+  }, path);
+}
+
+for (const width of [360, 432]) {
+  for (const language of ["en-US", "ru-RU"]) {
+    test(`the windows read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+      const game = await startGame({ args: ["--culture", language] });
+      try {
+        const { page, context, errors } = await openPage(browser, game.url, { width, height: Math.round(width * 1.78) });
+        await pressUi(page, "/Ui/Tutorial/Skip");
+        await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden", timeout: 15000 });
+        assert.deepEqual(await legibilityOf(page, "/Ui/Hud"), []);
+        for (const [sign, window] of [
+          [MACHINE_UPGRADE, MACHINE_WINDOW],
+          [`${TRUCK}/Upgrade`, "/Ui/Windows/Truck"],
+        ]) {
+          await tapAtRest(page, sign);
+          await ui(page, window).waitFor({ state: "visible" });
+          await screenshot(page, `legibility-${width}-${language}-${window.split("/").pop()}`);
+          assert.deepEqual(await legibilityOf(page, window), [], window);
+          await pressUi(page, `${window}/Close`);
+          await ui(page, window).waitFor({ state: "hidden" });
+        }
+        assert.deepEqual(errors, []);
+        await context.close();
+      } finally {
+        await game.stop();
+        game.cleanup();
+      }
+    });
+  }
+}
+
 // The browser's Notification, stubbed: what the page shows and asks is
 // recorded in the page. `hidden` stands for a tab in the background.
 function stubNotifications({ permission, hidden }) {
