@@ -342,7 +342,8 @@ def main_storage():
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
             children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
                       label_obj("Level", pos=(0, 2.2, 0)),
-                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
+                      # Clear above the level label, which it covered at 2.8.
+                      obj("Empty", pos=(0, 3.9, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
                       obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
                           collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
                           button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
@@ -392,7 +393,8 @@ def shop_line(j):
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          label_obj("Level", pos=(0, 1.55, 0.6), size=22)]),
+                          # On the checkout's left, away from the manager's label.
+                          label_obj("Level", pos=(-1.0, 1.3, 0), size=22)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
