@@ -16,6 +16,8 @@
 #include "app/GameComponents.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/Recorder.h"
+#include "app/Replay.h"
 #include "app/ScriptDriver.h"
 #include "app/TimeServer.h"
 #include "host/TypeCatalog.h"
@@ -115,6 +117,8 @@ struct PlayOptions {
   bool open = false;
   bool verbose = false;
   double seconds = 0;
+  std::string record;
+  int checksumEvery = 60;
 };
 
 int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
@@ -165,12 +169,21 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   // file beside the save, and to the console too with --verbose.
   s.echoLog = play.verbose;
   s.logPath = std::filesystem::path(s.savePath).replace_extension(".log").string();
+  // A recorded session keeps a clock of its own, which moves with the frames
+  // and is set again whenever it falls a second away from the machine's, so
+  // that its replay reads the same times.
+  if (!play.record.empty()) s.clockStart = dulcora::SystemClock().Now();
   // The language the player picked in the page last time, unless this
   // command line picks one.
   s.savedCulture = common.culture.empty();
   const std::string scene = s.scenePath, save = s.savePath, logPath = s.logPath;
   auto session = dulcora::GameSession::Create(std::move(s), types, error);
   if (!session) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  dulcora::Recorder recorder;
+  if (!play.record.empty() && !recorder.Open(play.record, *session, play.checksumEvery, error)) {
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
@@ -194,7 +207,8 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
 
   int status = 0;
   {
-    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout);
+    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout,
+                           recorder.open() ? &recorder : nullptr);
     status = loop.Run();
   }
   web.Stop();
@@ -233,6 +247,16 @@ int dulcora::RunCommandLine(int argc, char** argv,
                  "the save)");
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
+  play->add_option("--record", playServer.record,
+                   "Write the session down in FILE, for dulcora replay");
+  play->add_option("--checksum-every", playServer.checksumEvery,
+                   "With --record: a checksum of the state every N frames (default 60)")
+      ->check(CLI::Range(1, 1000000));
+
+  std::string replayFile;
+  auto* replay = app.add_subcommand(
+      "replay", "Play a recorded session headless and tell whether it comes out the same");
+  replay->add_option("file", replayFile, "The recording (dulcora play --record FILE)")->required();
 
   std::string timeHost = "127.0.0.1";
   int timePort = 8080;
@@ -273,6 +297,7 @@ int dulcora::RunCommandLine(int argc, char** argv,
     sigwait(&stopSignals, &signal);
     return 0;
   }
+  if (*replay) return dulcora::Replay::Run(replayFile, types, std::cout, std::cerr);
   if (*describe) {
     std::cout << dulcora::DescribeTypes(types).dump(1) << "\n";
     return 0;

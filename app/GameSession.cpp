@@ -49,6 +49,7 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->records_ = sqlite.get();
     s->store_ = std::move(sqlite);
   }
+  if (o.prepareStore && !o.prepareStore(*s->store_, *s->records_, error)) return nullptr;
   // A record that names no culture we have is passed over, not fatal: the
   // game still starts, in the culture of the settings.
   if (o.savedCulture) {
@@ -84,7 +85,11 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
   } else {
     const Settings& cfg = o.settings;
-    s->http_ = std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds"));
+    if (o.scriptedHttp)
+      s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
+    else
+      s->http_ = std::make_unique<ObservedHttpClient>(
+          std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds")));
     SimulatedAdNetwork::Config ads;
     ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
     ads.fillRate = cfg.GetDouble("ads.fillRate");
@@ -164,6 +169,10 @@ std::vector<std::string> GameSession::Start() {
 void GameSession::Frame() {
   if (manualClock_) manualClock_->Advance(1.0 / static_cast<double>(options_.timing.frameRate));
   host_->Step();
+}
+
+void GameSession::ObserveHttp(std::function<void(const HttpResult&)> observer) {
+  if (http_) http_->SetObserver(std::move(observer));
 }
 
 void GameSession::Pause(bool paused) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "services/LocaleTable.h"
 #include "services/LogBuffer.h"
 #include "services/ManualClock.h"
+#include "services/ObservedHttpClient.h"
 #include "services/RecordingUrlOpener.h"
 #include "services/SandboxStore.h"
 #include "services/ScriptedHttpClient.h"
@@ -46,6 +48,12 @@ struct SessionOptions {
   // Scripted outside services (the driver answers for them) or simulated
   // ones that run by themselves (the playable game).
   bool scripted = true;
+  // With simulated services: the HTTP answers scripted all the same (a replay
+  // gives the recorded ones).
+  bool scriptedHttp = false;
+  // Fills the saved state before anything reads it (a replay starts from the
+  // recorded one); false with the reason stops the session's creation.
+  std::function<bool(Store&, HostRecords&, std::string&)> prepareStore;
   Settings settings = Settings::Defaults();
   // The game's diagnostic log: echoed to stderr, and/or appended to this file.
   bool echoLog = false;
@@ -94,12 +102,16 @@ class GameSession {
   const SessionOptions& options() const { return options_; }
 
   Store& store() { return *store_; }
+  HostRecords& records() { return *records_; }
   const Clock& clock() const { return *clock_; }
   ManualClock* manualClock() { return manualClock_.get(); }
   const Culture& culture() const { return *culture_; }
   LogBuffer& log() { return log_; }
   AnalyticsSink& analytics() { return analytics_; }
   ScriptedHttpClient* scriptedHttp() { return scriptedHttp_.get(); }
+  // Told of every HTTP answer just before the game hears it; only where the
+  // answers come from the network.
+  void ObserveHttp(std::function<void(const HttpResult&)> observer);
   SimulatedAdNetwork& ads() { return *ads_; }
   SandboxStore& purchases() { return *purchases_; }
   LocalNotificationService& notifications() { return *notifications_; }
@@ -130,7 +142,7 @@ class GameSession {
   std::unique_ptr<LocaleTable> nextLocale_;
   LogBuffer log_;
   MainThreadQueue queue_;
-  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<ObservedHttpClient> http_;
   std::unique_ptr<ScriptedHttpClient> scriptedHttp_;
   RecordingUrlOpener urls_;
   std::unique_ptr<SimulatedAdNetwork> ads_;

@@ -5,6 +5,7 @@
 
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
+#include "app/Recorder.h"
 
 namespace dulcora {
 namespace {
@@ -44,26 +45,23 @@ void MergeTouches(std::vector<Touch>& into, const std::vector<Touch>& next) {
   into = std::move(merged);
 }
 
-GameObject* FindById(Scene& scene, std::uint64_t id) {
-  GameObject* found = nullptr;
-  scene.ForEachObject([&](GameObject& o) {
-    if (o.id() != id || o.destroyed()) return true;
-    found = &o;
-    return false;
-  });
-  return found;
-}
-
 }  // namespace
 
 PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop,
-                   double seconds, std::ostream& out)
-    : session_(session), server_(server), stop_(stop), seconds_(seconds), out_(out) {
+                   double seconds, std::ostream& out, Recorder* recorder)
+    : session_(session),
+      server_(server),
+      stop_(stop),
+      seconds_(seconds),
+      out_(out),
+      recorder_(recorder) {
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
+  if (recorder_) session_.ObserveHttp([this](const HttpResult& r) { recorder_->Http(r); });
 }
 
 PlayLoop::~PlayLoop() {
   session_.urls().SetForward({});
+  session_.ObserveHttp({});
 }
 
 int PlayLoop::Run() {
@@ -74,11 +72,11 @@ int PlayLoop::Run() {
   auto next = begin;
   if (session_.live()) snapshot_.Delta(session_.host());
   while (!stop_.load()) {
+    if (recorder_) recorder_->SyncClock();
     TakeEvents();
     if (!UpdateRun()) break;
     if (Running()) {
-      if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
-      session_.Frame();
+      Frame();
     } else {
       touches_.clear();
     }
@@ -92,10 +90,35 @@ int PlayLoop::Run() {
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
-  if (session_.live()) session_.Quit();
+  if (session_.live()) QuitRun();
+  if (recorder_) recorder_->End();
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
        << std::endl;
   return status_;
+}
+
+void PlayLoop::Frame() {
+  Host& host = session_.host();
+  if (!touches_.empty()) {
+    InputCommand touches{.kind = InputCommand::Kind::Touch, .touches = std::exchange(touches_, {})};
+    if (recorder_) recorder_->Input(touches);
+    host.QueueInput(std::move(touches));
+  }
+  session_.Frame();
+  if (recorder_) recorder_->FramePlayed();
+  for (const InputRefusal& r : host.TakeRefusals())
+    Refuse(r.command.sender, r.command.kind == InputCommand::Kind::Tap ? "tap" : "press",
+           r.command.object, r.reason);
+}
+
+void PlayLoop::SetPaused(bool paused) {
+  if (recorder_) recorder_->Pause(paused);
+  session_.Pause(paused);
+}
+
+void PlayLoop::QuitRun() {
+  if (recorder_) recorder_->Quit();
+  session_.Quit();
 }
 
 void PlayLoop::TakeEvents() {
@@ -143,28 +166,27 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
   switch (c.kind) {
     case Kind::Tap:
     case Kind::Press: {
-      const bool tap = c.kind == Kind::Tap;
-      const std::uint64_t id = c.id;
       // Applied in the next frame's input phase, as a touch on the device is.
-      host.QueueInput([this, &host, client, id, tap] {
-        GameObject* object = FindById(host.scene(), id);
-        const std::string why = object == nullptr ? "no object with id " + std::to_string(id)
-                                : tap             ? host.Tap(*object)
-                                                  : host.Press(*object);
-        if (!why.empty()) Refuse(client, tap ? "tap" : "press", id, why);
-      });
+      const InputCommand input{
+          .kind = c.kind == Kind::Tap ? InputCommand::Kind::Tap : InputCommand::Kind::Press,
+          .object = c.id,
+          .sender = client};
+      if (recorder_) recorder_->Input(input);
+      host.QueueInput(input);
       return;
     }
     case Kind::Touch:
       MergeTouches(touches_, c.touches);
       return;
     case Kind::Viewport:
+      if (recorder_) recorder_->Viewport(c.size);
       viewport_ = c.size;
       host.SetScreenSize(c.size);
       return;
     case Kind::PurchaseConfirm:
     case Kind::PurchaseCancel: {
       std::string why;
+      if (recorder_) recorder_->Purchase(c.kind == Kind::PurchaseConfirm);
       const bool ok = c.kind == Kind::PurchaseConfirm ? session_.purchases().ConfirmPending(why)
                                                       : session_.purchases().CancelPending(why);
       if (!ok) Refuse(client, "purchase", std::nullopt, why);
@@ -172,6 +194,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
     }
     case Kind::AdClosed: {
       std::string why;
+      if (recorder_) recorder_->AdClosed(c.rewarded);
       if (!session_.ads().FinishShowing(c.rewarded, why))
         Refuse(client, "ad-closed", std::nullopt, why);
       return;
@@ -179,6 +202,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
     case Kind::Language: {
       if (c.language == session_.Language() && !languageChosen_) return;
       std::string why;
+      if (recorder_) recorder_->Language(c.language);
       if (!session_.ChooseLanguage(c.language, why)) {
         Refuse(client, "language", std::nullopt, why);
         return;
@@ -218,7 +242,7 @@ bool PlayLoop::UpdateRun() {
          << ": the game starts again (run " << run_ << ")" << std::endl;
   }
   if (everWatched_ && !watched) {
-    session_.Quit();
+    QuitRun();
     connectedSinceQuit_ = false;
     out_ << "dulcora: the last page closed: the game quit; it starts again when a page connects"
          << std::endl;
@@ -227,11 +251,12 @@ bool PlayLoop::UpdateRun() {
   bool visible = false;
   for (const auto& [id, c] : clients_) visible = visible || (!c.leaving && c.visible);
   const bool pause = watched && !visible;
-  if (session_.host().paused() != pause) session_.Pause(pause);
+  if (session_.host().paused() != pause) SetPaused(pause);
   return true;
 }
 
 bool PlayLoop::StartRun() {
+  if (recorder_) recorder_->Restart();
   const auto errors = session_.Restart();
   if (!errors.empty()) {
     for (const auto& e : errors) out_ << "dulcora: " << e << "\n";
@@ -306,9 +331,12 @@ void PlayLoop::PublishServices(bool force) {
   if (Running()) {
     for (const ScheduledNotification& n : notes.Scheduled()) {
       std::string why;
-      if (n.notification.fireTime <= clock && notes.Receive(n.id, why)) due.push_back(n);
+      if (n.notification.fireTime > clock) continue;
+      if (recorder_) recorder_->NotificationReceived(n.id);
+      if (notes.Receive(n.id, why)) due.push_back(n);
     }
   } else {
+    if (recorder_) recorder_->NotificationsDue();
     due = notes.DueBy(clock);
   }
   for (const ScheduledNotification& n : due)

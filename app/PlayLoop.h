@@ -14,6 +14,7 @@
 namespace dulcora {
 
 class PlayServer;
+class Recorder;
 struct ClientCommand;
 
 // The game in real time on the main thread, watched by the browser pages of
@@ -24,8 +25,9 @@ struct ClientCommand;
 class PlayLoop {
  public:
   // `stop` ends the loop (Ctrl-C); `seconds` > 0 ends it after that long.
+  // A recorder, when given, writes the session down (see Recorder).
   PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop, double seconds,
-           std::ostream& out);
+           std::ostream& out, Recorder* recorder = nullptr);
   ~PlayLoop();
   PlayLoop(const PlayLoop&) = delete;
   PlayLoop& operator=(const PlayLoop&) = delete;
@@ -41,6 +43,9 @@ class PlayLoop {
   };
 
   void TakeEvents();
+  void Frame();
+  void SetPaused(bool paused);
+  void QuitRun();
   void Handle(std::uint64_t client, const ClientCommand& command);
   bool UpdateRun();
   // A new run on the same save, shown to every page; false when its scene
@@ -58,6 +63,7 @@ class PlayLoop {
   const std::atomic<bool>& stop_;
   double seconds_;
   std::ostream& out_;
+  Recorder* recorder_;
   SceneSnapshot snapshot_;
   std::map<std::uint64_t, Client> clients_;
   std::vector<std::uint64_t> needScene_;

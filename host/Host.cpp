@@ -44,9 +44,14 @@ void Host::Step() {
   touches_ = std::move(nextTouches_);
   nextTouches_.clear();
   while (!inputQueue_.empty()) {
-    auto input = std::move(inputQueue_.front());
+    const InputCommand input = std::move(inputQueue_.front());
     inputQueue_.pop_front();
-    input();
+    Apply(input);
+  }
+  while (!inputWork_.empty()) {
+    auto work = std::move(inputWork_.front());
+    inputWork_.pop_front();
+    work();
   }
 
   // 6. Frame callbacks.
@@ -86,6 +91,19 @@ void Host::PhysicsStep() {
     notify(a, b);
     notify(b, a);
   }
+}
+
+void Host::Apply(const InputCommand& input) {
+  if (input.kind == InputCommand::Kind::Touch) {
+    touches_ = input.touches;
+    return;
+  }
+  GameObject* object = scene_.FindById(input.object);
+  const bool tap = input.kind == InputCommand::Kind::Tap;
+  const std::string why = object == nullptr ? "no object with id " + std::to_string(input.object)
+                          : tap             ? Tap(*object)
+                                            : Press(*object);
+  if (!why.empty()) refusals_.push_back({input, why});
 }
 
 std::string Host::Tap(GameObject& object) {

@@ -40,6 +40,16 @@ void Scene::ForEachObject(const std::function<bool(GameObject&)>& visit) const {
   }
 }
 
+GameObject* Scene::FindById(std::uint64_t id) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (o.id() != id || o.destroyed()) return true;
+    found = &o;
+    return false;
+  });
+  return found;
+}
+
 GameObject* Scene::FindObjectWithComponent(std::string_view typeName) const {
   GameObject* found = nullptr;
   ForEachObject([&](GameObject& o) {

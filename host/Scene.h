@@ -52,6 +52,7 @@ class Scene final : public FieldIo {
   template <class T>
   std::vector<T*> FindObjectsOfType() const;
   GameObject* FindPath(std::string_view path) const;  // active or not
+  GameObject* FindById(std::uint64_t id) const;       // active or not; never a removed one
   // The first active object holding an enabled component of that type name:
   // for callers that must not depend on the class itself.
   GameObject* FindObjectWithComponent(std::string_view typeName) const;

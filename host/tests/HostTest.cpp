@@ -266,6 +266,44 @@ TEST_F(HostTest, PressesAndTapsAreRefusedUnlessTheControlCanBeUsed) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"tap Tappable", "disable Tappable"}));
 }
 
+TEST_F(HostTest, QueuedInputWaitsForTheNextFramesInputPhaseAndRefusalsAreKept) {
+  Load(R"({"objects": [
+    {"name": "Tappable", "components": [{"type": "Collider"}, {"type": "Probe", "fields": {"label": "T"}}]},
+    {"name": "Target", "components": [{"type": "Probe", "fields": {"label": "Target"}}]},
+    {"name": "Ok", "components": [{"type": "Button", "fields": {"onClick": [
+      {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["3"]}]}}]}]})");
+  Get<Probe>("/Tappable").logFrames = true;
+  host->Step();
+  Log();
+  const std::uint64_t tappable = At("/Tappable").id(), ok = At("/Ok").id();
+  host->QueueInput({.kind = InputCommand::Kind::Tap, .object = tappable, .sender = 7});
+  host->QueueInput({.kind = InputCommand::Kind::Press, .object = ok});
+  host->QueueInput({.kind = InputCommand::Kind::Tap, .object = 99999, .sender = 8});
+  host->QueueInput({.kind = InputCommand::Kind::Press, .object = tappable, .sender = 9});
+  const Touch drag{TouchPhase::Moved, {10, 20}, {3, -4}};
+  host->QueueInput({.kind = InputCommand::Kind::Touch, .touches = {drag}});
+  EXPECT_EQ(Log(), std::vector<std::string>{});  // nothing before the frame
+  EXPECT_EQ(Get<Probe>("/Target").value, 0);
+
+  host->Step();
+  // After the frame's physics, before its callbacks, in the order queued.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"physics T", "tap T", "frame T"}));
+  EXPECT_EQ(Get<Probe>("/Target").value, 3);
+  ASSERT_EQ(host->touches().size(), 1u);
+  EXPECT_EQ(host->touches()[0].deltaPosition.y, -4);
+  const auto refusals = host->TakeRefusals();
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0].command.sender, 8u);
+  EXPECT_EQ(refusals[0].reason, "no object with id 99999");
+  EXPECT_EQ(refusals[1].command.sender, 9u);
+  EXPECT_EQ(refusals[1].reason, "object is not a button");
+  EXPECT_TRUE(host->TakeRefusals().empty());
+
+  // The touches last one frame.
+  host->Step();
+  EXPECT_TRUE(host->touches().empty());
+}
+
 class Waiter final : public Component {
   DULCORA_COMPONENT(Waiter)
  public:

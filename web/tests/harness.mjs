@@ -51,9 +51,11 @@ function freePort() {
 // A running game on a free port (or the given one) with a save of its own
 // (or the given one). The save survives stop(), so a test may start the game
 // again on it; cleanup() removes it.
-export async function startGame({ scene, save, port, args = [], bin } = {}) {
+// `record`: the session is written down in DIR/session.jsonl (dulcora play --record).
+export async function startGame({ scene, save, port, args = [], bin, record = false } = {}) {
   const dir = save ? dirname(save) : mkdtempSync(join(tmpdir(), "dulcora-web-"));
   const savePath = save ?? join(dir, "save.db");
+  if (record) args = [...args, "--record", join(dir, "session.jsonl")];
   port ??= await freePort();
   const sceneArgs = scene ? ["--scene", resolve(root, scene)] : [];
   const child = spawn(bin ?? dulcoraBinary(), ["play", ...sceneArgs, "--save", savePath, "--port", String(port), ...args], {
