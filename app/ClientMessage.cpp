@@ -115,6 +115,14 @@ ClientCommand Interpret(const Json& message) {
     c.language = value->get<std::string>();
     return c;
   }
+  if (name == "settings") {
+    ClientCommand c{Kind::Settings};
+    const auto values = message.find("values");
+    if (values == message.end() || !values->is_object())
+      throw Refusal{"\"values\" must be an object of settings"};
+    c.settings = *values;
+    return c;
+  }
   throw Refusal{"unknown message type \"" + name + "\""};
 }
 
@@ -154,6 +162,8 @@ std::string_view ClientMessage::Name(ClientCommand::Kind kind) {
       return "ad-closed";
     case Kind::Language:
       return "language";
+    case Kind::Settings:
+      return "settings";
   }
   return "?";
 }

@@ -60,6 +60,8 @@ PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<b
                    double seconds, std::ostream& out)
     : session_(session), server_(server), stop_(stop), seconds_(seconds), out_(out) {
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
+  settings_ = PlayerSettings::Load(session_.records());
+  session_.SetNotation(settings_.notation);
 }
 
 PlayLoop::~PlayLoop() {
@@ -186,6 +188,9 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       languageChosen_ = true;
       return;
     }
+    case Kind::Settings:
+      ChangeSettings(client, c);
+      return;
     default:
       return;
   }
@@ -213,9 +218,17 @@ bool PlayLoop::UpdateRun() {
   } else if (std::exchange(languageChosen_, false) && watched) {
     // The game in another language is the application opened again: the
     // run quits (its offline time written) and a new one starts on the save.
+    notationChosen_ = false;
     if (!StartRun()) return false;
     out_ << "dulcora: the language is now " << session_.Language()
          << ": the game starts again (run " << run_ << ")" << std::endl;
+  } else if (std::exchange(notationChosen_, false) && watched) {
+    // Labels keep the text the game last wrote; a new run writes them all
+    // in the new notation.
+    if (!StartRun()) return false;
+    out_ << "dulcora: amounts are now written in the "
+         << PlayerSettings::NotationName(settings_.notation) << " notation: the game starts again (run "
+         << run_ << ")" << std::endl;
   }
   if (everWatched_ && !watched) {
     session_.Quit();
@@ -268,7 +281,11 @@ void PlayLoop::Publish() {
     full["languages"] = session_.Languages();
     full["language"] = session_.Language();
     const std::string text = Dump(full);
-    for (std::uint64_t id : needScene_) server_.SendScene(id, text);
+    const std::string settings = SettingsMessage();
+    for (std::uint64_t id : needScene_) {
+      server_.SendScene(id, text);
+      server_.Send(id, settings);
+    }
     needScene_.clear();
   }
   PublishServices(newcomers);
@@ -301,6 +318,11 @@ void PlayLoop::PublishServices(bool force) {
   if (clients_.empty() || now < nextNotificationCheck_) return;
   nextNotificationCheck_ = now + kNotificationInterval;
   LocalNotificationService& notes = session_.notifications();
+  // Reminders switched off: what the game schedules is called off.
+  if (!settings_.reminders) {
+    notes.CancelAll();
+    return;
+  }
   const DateTime clock = session_.clock().Now();
   std::vector<ScheduledNotification> due;
   if (Running()) {
@@ -316,6 +338,29 @@ void PlayLoop::PublishServices(bool force) {
                             {"channel", n.channelId},
                             {"title", n.notification.title},
                             {"text", n.notification.text}}));
+}
+
+void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {
+  PlayerSettings next = settings_;
+  std::string why;
+  if (!next.Apply(c.settings, why)) {
+    Refuse(client, "settings", std::nullopt, why);
+    return;
+  }
+  if (next.notation != settings_.notation) notationChosen_ = true;
+  settings_ = next;
+  settings_.Save(session_.records());
+  session_.SetNotation(settings_.notation);
+  if (!settings_.reminders) session_.notifications().CancelAll();
+  server_.Broadcast(SettingsMessage());
+}
+
+std::string PlayLoop::SettingsMessage() const {
+  const std::string& save = session_.options().savePath;
+  return Dump({{"type", "settings"},
+               {"values", settings_.ToJson()},
+               {"version", DULCORA_VERSION},
+               {"save", save.empty() ? "(in memory)" : save}});
 }
 
 void PlayLoop::Refuse(std::uint64_t client, std::string_view request,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PlayerSettings.h"
 #include "app/SceneSnapshot.h"
 #include "host/GameSession.h"
 
@@ -50,6 +51,8 @@ class PlayLoop {
   bool Running();
   void Publish();
   void PublishServices(bool force);
+  void ChangeSettings(std::uint64_t client, const ClientCommand& command);
+  std::string SettingsMessage() const;
   void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,
               const std::string& reason);
 
@@ -70,6 +73,8 @@ class PlayLoop {
   bool connectedSinceQuit_ = false;
   bool endedSent_ = false;
   bool languageChosen_ = false;  // a new run in it is due
+  bool notationChosen_ = false;  // a new run writes every amount anew
+  PlayerSettings settings_;
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
   int status_ = 0;

@@ -13,6 +13,7 @@
 
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/PlayerSettings.h"
 #include "app/ScriptDriver.h"
 #include "app/TimeServer.h"
 #include "core/GameComponents.h"
@@ -169,6 +170,8 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
+  // The first run already writes amounts as the player chose.
+  session->SetNotation(dulcora::PlayerSettings::Load(session->records()).notation);
   if (const auto errors = session->Start(); !errors.empty()) {
     for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
     return 2;

@@ -12,6 +12,7 @@
 #include "host/LocaleTable.h"
 #include "host/LogBuffer.h"
 #include "host/MainThreadQueue.h"
+#include "host/NotationCulture.h"
 #include "host/ManualClock.h"
 #include "host/RecordingUrlOpener.h"
 #include "host/SandboxStore.h"
@@ -92,6 +93,11 @@ class GameSession {
   const SessionOptions& options() const { return options_; }
 
   Store& store() { return *store_; }
+  // Records of the host kept in the save beside the game's keys.
+  HostRecords& records() { return *records_; }
+  // How the game writes money from now on (the player's setting); labels
+  // already written keep their text until the game writes them again.
+  void SetNotation(MoneyNotation notation) { displayCulture_.SetNotation(notation); }
   const Clock& clock() const { return *clock_; }
   ManualClock* manualClock() { return manualClock_.get(); }
   const Culture& culture() const { return *culture_; }
@@ -120,6 +126,7 @@ class GameSession {
   std::unique_ptr<ManualClock> manualClock_;
   Clock* clock_ = nullptr;
   const Culture* culture_ = nullptr;
+  NotationCulture displayCulture_;
   std::unique_ptr<SeededRandom> random_;
   std::unique_ptr<LocaleTable> locale_;
   std::vector<std::string> languages_;

@@ -3,9 +3,12 @@ import { Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
-import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
+import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
+import { Hotkeys } from "./hotkeys";
+import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
 import { Services } from "./services";
+import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
@@ -48,9 +51,33 @@ const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =
   connection.send({ type: "press", id }),
 );
 const services = new Services(document.getElementById("services")!, connection);
-const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
+const settings = new SettingsPanel(document.getElementById("services")!, (m) => connection.send(m), applySettings);
+const languages = new LanguageSwitch(settings.extras, (m) => connection.send(m));
+new Hotkeys(settings);
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
+
+// Less motion when the player asks for it here or in the system's settings.
+const systemReducesMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)");
+function applySettings(v: SettingsValues): void {
+  sound.muted = v.effectsMuted;
+  sound.level = v.effectsVolume;
+  const calm = v.reduceMotion || systemReducesMotion?.matches === true;
+  world.calm = calm;
+  document.documentElement.classList.toggle("reduce-motion", calm);
+}
+systemReducesMotion?.addEventListener?.("change", () => {
+  if (settings.current) applySettings(settings.current);
+});
+// A short buzz under the finger for each control pressed, where the device can.
+document.addEventListener(
+  "pointerdown",
+  (e) => {
+    if (!settings.current?.vibration || !(e.target instanceof Element) || !e.target.closest(".ui-button, button")) return;
+    navigator.vibrate?.(12);
+  },
+  { capture: true },
+);
 
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
@@ -102,6 +129,8 @@ function onScene(m: SceneMessage): void {
   applied(model.reset(m));
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
+  setPageLanguage(m.language);
+  settings.relabel();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -136,6 +165,8 @@ function onMessage(m: ServerMessage): void {
       return services.openUrl(m.url);
     case "notification":
       return services.notify(m.title, m.text);
+    case "settings":
+      return settings.take(m);
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

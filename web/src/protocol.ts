@@ -57,6 +57,24 @@ export interface RefusedMessage {
   id?: number;
 }
 
+// The player's settings, kept by the game in the save (docs/client-protocol.md).
+export interface SettingsValues {
+  effectsMuted: boolean;
+  effectsVolume: number;
+  notation: "letters" | "scientific" | "engineering";
+  reduceMotion: boolean;
+  vibration: boolean;
+  reminders: boolean;
+  hints: boolean;
+}
+
+export interface SettingsMessage {
+  type: "settings";
+  values: SettingsValues;
+  version: string;
+  save: string;
+}
+
 export type ServerMessage =
   | SceneMessage
   | DeltaMessage
@@ -65,6 +83,7 @@ export type ServerMessage =
   | { type: "ad"; showing: boolean }
   | { type: "url"; url: string }
   | { type: "notification"; channel: string; title: string; text: string }
+  | SettingsMessage
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
@@ -87,4 +106,5 @@ export type ClientMessage =
   | { type: "quit" }
   | { type: "purchase"; action: "confirm" | "cancel" }
   | { type: "ad-closed"; rewarded: boolean }
-  | { type: "language"; value: string };
+  | { type: "language"; value: string }
+  | { type: "settings"; values: Partial<SettingsValues> };
