@@ -3,6 +3,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/AwayReport.h"
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
 
@@ -62,6 +63,7 @@ PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<b
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
   settings_ = PlayerSettings::Load(session_.records());
   session_.SetNotation(settings_.notation);
+  if (session_.live()) away_ = AwayReport::Make(session_.scene(), session_.culture());
 }
 
 PlayLoop::~PlayLoop() {
@@ -256,6 +258,7 @@ bool PlayLoop::StartRun() {
   if (viewport_) session_.host().SetScreenSize(*viewport_);
   snapshot_.Reset();
   snapshot_.Delta(session_.host());
+  away_ = AwayReport::Make(session_.scene(), session_.culture());
   needScene_.clear();
   for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
@@ -282,9 +285,11 @@ void PlayLoop::Publish() {
     full["language"] = session_.Language();
     const std::string text = Dump(full);
     const std::string settings = SettingsMessage();
+    const std::string away = away_ ? Dump(*away_) : std::string();
     for (std::uint64_t id : needScene_) {
       server_.SendScene(id, text);
       server_.Send(id, settings);
+      if (!away.empty()) server_.Send(id, away);
     }
     needScene_.clear();
   }

@@ -75,6 +75,8 @@ class PlayLoop {
   bool languageChosen_ = false;  // a new run in it is due
   bool notationChosen_ = false;  // a new run writes every amount anew
   PlayerSettings settings_;
+  // What this run offers for the time the game was closed, told to each page.
+  std::optional<Json> away_;
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
   int status_ = 0;

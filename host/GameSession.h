@@ -100,7 +100,8 @@ class GameSession {
   void SetNotation(MoneyNotation notation) { displayCulture_.SetNotation(notation); }
   const Clock& clock() const { return *clock_; }
   ManualClock* manualClock() { return manualClock_.get(); }
-  const Culture& culture() const { return *culture_; }
+  // The culture the game reads and writes with, the player's notation in it.
+  const Culture& culture() const { return displayCulture_; }
   LogBuffer& log() { return log_; }
   AnalyticsSink& analytics() { return analytics_; }
   ScriptedHttpClient* scriptedHttp() { return scriptedHttp_.get(); }

@@ -4,6 +4,7 @@ import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
+import { AwayReport } from "./awayReport";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
@@ -47,8 +48,9 @@ try {
 }
 
 const connection = new Connection(onMessage, onOpen, onClose);
+const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
-  connection.send({ type: "press", id }),
+  void away.guard(id, () => connection.send({ type: "press", id })),
 );
 const services = new Services(document.getElementById("services")!, connection);
 const settings = new SettingsPanel(document.getElementById("services")!, (m) => connection.send(m), applySettings);
@@ -103,6 +105,7 @@ function onClose(reason: string): void {
 function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
+  away.refresh();
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
@@ -124,6 +127,7 @@ function onScene(m: SceneMessage): void {
   world.clear();
   overlay.clear();
   services.clear();
+  away.clear();
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
@@ -167,6 +171,8 @@ function onMessage(m: ServerMessage): void {
       return services.notify(m.title, m.text);
     case "settings":
       return settings.take(m);
+    case "away":
+      return away.take(m);
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

@@ -28,6 +28,19 @@ const TEXTS = {
     hotkeySettings: "S: settings",
     hotkeyUpgrade: "U: buy the cheapest upgrade",
     hotkeyLevel: "L: level up",
+    awayTitle: "While you were away",
+    awayFor: "Away for {time}",
+    awayCapped: "The 3-hour limit was reached: 3 h are paid.",
+    awayPaid: "Paid for {time} of selling.",
+    awayLine: "Checkout {n}",
+    awayTotal: "In all",
+    awayDoubled: "With an ad",
+    hours: "{h} h {m} min",
+    minutes: "{m} min",
+    forfeitTitle: "Close without collecting?",
+    forfeitText: "The {amount} earned while you were away will be lost.",
+    forfeitGo: "Lose it",
+    forfeitKeep: "Keep it",
   },
   ru: {
     settings: "Настройки",
@@ -56,6 +69,19 @@ const TEXTS = {
     hotkeySettings: "S: настройки",
     hotkeyUpgrade: "U: купить самое дешёвое улучшение",
     hotkeyLevel: "L: новый уровень",
+    awayTitle: "Пока вас не было",
+    awayFor: "Вас не было {time}",
+    awayCapped: "Достигнут предел в 3 часа: оплачено 3 ч.",
+    awayPaid: "Оплачено {time} продаж.",
+    awayLine: "Касса {n}",
+    awayTotal: "Всего",
+    awayDoubled: "С рекламой",
+    hours: "{h} ч {m} мин",
+    minutes: "{m} мин",
+    forfeitTitle: "Закрыть, не забрав?",
+    forfeitText: "{amount}, заработанные без вас, пропадут.",
+    forfeitGo: "Отказаться",
+    forfeitKeep: "Оставить",
   },
 } as const;
 
@@ -67,6 +93,14 @@ export function setPageLanguage(value: string): void {
   language = value === "ru" ? "ru" : "en";
 }
 
-export function t(key: TextKey): string {
-  return TEXTS[language][key];
+// The text with its {name} places filled in.
+export function t(key: TextKey, values: Record<string, string | number> = {}): string {
+  return TEXTS[language][key].replace(/\{(\w+)\}/g, (_, name: string) => String(values[name] ?? ""));
+}
+
+export function duration(seconds: number): string {
+  const total = Math.max(0, Math.round(seconds / 60));
+  const h = Math.floor(total / 60);
+  const m = total % 60;
+  return h > 0 ? t("hours", { h, m }) : t("minutes", { m });
 }

@@ -75,6 +75,20 @@ export interface SettingsMessage {
   save: string;
 }
 
+// What the game offers for the time it was closed (docs/client-protocol.md).
+export interface AwayMessage {
+  type: "away";
+  window: number | null;
+  seconds: number;
+  creditedMinutes: number;
+  capped: boolean;
+  total: number;
+  totalText: string;
+  doubledText: string;
+  lines: { line: number; amount: number; text: string }[];
+  forfeit: number[];
+}
+
 export type ServerMessage =
   | SceneMessage
   | DeltaMessage
@@ -84,6 +98,7 @@ export type ServerMessage =
   | { type: "url"; url: string }
   | { type: "notification"; channel: string; title: string; text: string }
   | SettingsMessage
+  | AwayMessage
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
