@@ -4,6 +4,7 @@ import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
+import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
@@ -48,6 +49,7 @@ try {
 }
 
 const connection = new Connection(onMessage, onOpen, onClose);
+const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   void away.guard(id, () => connection.send({ type: "press", id })),
@@ -106,6 +108,7 @@ function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
   away.refresh();
+  announcer.refresh();
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
@@ -128,6 +131,7 @@ function onScene(m: SceneMessage): void {
   overlay.clear();
   services.clear();
   away.clear();
+  announcer.clear();
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
