@@ -6,12 +6,15 @@
 #include "app/AwayReport.h"
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
+#include "app/SaveBackups.h"
+#include "host/SqliteStore.h"
 
 namespace dulcora {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
+constexpr double kBackupEverySeconds = 600;
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -83,6 +86,7 @@ int PlayLoop::Run() {
     if (Running()) {
       if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
       session_.Frame();
+      BackupWhenDue(1.0 / fps);
     } else {
       touches_.clear();
     }
@@ -343,6 +347,16 @@ void PlayLoop::PublishServices(bool force) {
                             {"channel", n.channelId},
                             {"title", n.notification.title},
                             {"text", n.notification.text}}));
+}
+
+void PlayLoop::BackupWhenDue(double seconds) {
+  playedSinceBackup_ += seconds;
+  if (playedSinceBackup_ < kBackupEverySeconds) return;
+  playedSinceBackup_ = 0;
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) return;
+  std::string why;
+  if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
 }
 
 void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {

@@ -51,6 +51,8 @@ class PlayLoop {
   bool Running();
   void Publish();
   void PublishServices(bool force);
+  // Every ten minutes of play the save gets a backup.
+  void BackupWhenDue(double seconds);
   void ChangeSettings(std::uint64_t client, const ClientCommand& command);
   std::string SettingsMessage() const;
   void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,
@@ -75,6 +77,7 @@ class PlayLoop {
   bool languageChosen_ = false;  // a new run in it is due
   bool notationChosen_ = false;  // a new run writes every amount anew
   PlayerSettings settings_;
+  double playedSinceBackup_ = 0;
   // What this run offers for the time the game was closed, told to each page.
   std::optional<Json> away_;
   int run_ = 1;

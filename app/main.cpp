@@ -13,11 +13,14 @@
 
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/SaveBackups.h"
+#include "app/SaveTransfer.h"
 #include "app/PlayerSettings.h"
 #include "app/ScriptDriver.h"
 #include "app/TimeServer.h"
 #include "core/GameComponents.h"
 #include "host/ManualClock.h"
+#include "host/SqliteStore.h"
 #include "host/Settings.h"
 #include "host/SystemClock.h"
 #include "host/TypeCatalog.h"
@@ -114,7 +117,41 @@ struct PlayOptions {
   std::string web;
   bool open = false;
   double seconds = 0;
+  bool restoreBackup = false;
 };
+
+// A save that does not open is named with its problem, and the newest backup
+// that opens is offered; with --restore-backup it takes the save's place (the
+// damaged file kept aside as it was). False when the game cannot go on.
+bool RecoverSave(const std::string& save, bool restore) {
+  std::string why;
+  if (!std::filesystem::exists(save) || dulcora::SqliteStore::Open(save, why)) {
+    if (restore) std::cout << "dulcora: the save opens; --restore-backup changes nothing\n";
+    return true;
+  }
+  std::cerr << "dulcora: the save " << save << " does not open: " << why << "\n";
+  const dulcora::SaveBackups backups(save);
+  const auto newest = backups.NewestSound();
+  if (!newest) {
+    std::cerr << "dulcora: no backup of it opens (in " << backups.Folder().string()
+              << "); the file is left as it is\n";
+    return false;
+  }
+  if (!restore) {
+    std::cerr << "dulcora: the newest backup that opens is from " << newest->time << ", with $"
+              << newest->money << ": run again with --restore-backup to play on it (the "
+              << "damaged save is kept aside as it is)\n";
+    return false;
+  }
+  std::filesystem::path aside;
+  if (!backups.Restore(newest->name, aside, why)) {
+    std::cerr << "dulcora: " << why << "\n";
+    return false;
+  }
+  std::cout << "dulcora: playing on the backup from " << newest->time << " ($" << newest->money
+            << "); the damaged save is kept as " << aside.string() << "\n";
+  return true;
+}
 
 int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
   std::string error;
@@ -159,6 +196,7 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
       return 2;
     }
   }
+  if (!RecoverSave(s.savePath, play.restoreBackup)) return 2;
   s.scripted = false;
   s.echoLog = true;
   // The language the player picked in the page last time, unless this
@@ -175,6 +213,11 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   if (const auto errors = session->Start(); !errors.empty()) {
     for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
     return 2;
+  }
+  // A backup at every start, beside the save.
+  if (auto* file = dynamic_cast<dulcora::SqliteStore*>(&session->store())) {
+    if (!dulcora::SaveBackups(save).Make(*file, error))
+      std::cerr << "dulcora: no backup made: " << error << "\n";
   }
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
@@ -226,6 +269,21 @@ int main(int argc, char** argv) {
   play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
+  play->add_flag("--restore-backup", playServer.restoreBackup,
+                 "When the save does not open, play on its newest backup that does (the "
+                 "damaged save is kept aside)");
+
+  std::string transferSave;
+  std::string transferFile;
+  auto* saveCmd = app.add_subcommand("save", "Export the save to a file, or import one");
+  saveCmd->require_subcommand(1);
+  auto* exportCmd = saveCmd->add_subcommand("export", "Write a copy of the save to FILE");
+  auto* importCmd = saveCmd->add_subcommand(
+      "import", "Play on a copy of FILE from now on (the current save is backed up first)");
+  for (auto* c : {exportCmd, importCmd}) {
+    c->add_option("file", transferFile, "The file")->required();
+    c->add_option("--save", transferSave, "The save (default: the one dulcora play uses)");
+  }
 
   std::string timeHost = "127.0.0.1";
   int timePort = 8080;
@@ -264,6 +322,35 @@ int main(int argc, char** argv) {
               << "/Date.php; Ctrl-C stops" << std::endl;
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    return 0;
+  }
+  if (*saveCmd) {
+    std::string save = transferSave;
+    if (save.empty()) {
+      auto settings = dulcora::Settings::Load("", {}, error);
+      if (settings) save = settings->GetString("save.path");
+      if (save.empty()) save = DefaultSavePath(error);
+      if (save.empty()) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+    }
+    if (*exportCmd) {
+      if (!dulcora::SaveTransfer::Export(save, transferFile, error)) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+      std::cout << "dulcora: the save " << save << " is copied to " << transferFile << "\n";
+      return 0;
+    }
+    std::string note;
+    if (!dulcora::SaveTransfer::Import(transferFile, save, note, error)) {
+      std::cerr << "dulcora: " << error << "; the save is as it was\n";
+      return 2;
+    }
+    std::cout << "dulcora: the save " << save << " is now a copy of " << transferFile;
+    if (!note.empty()) std::cout << "; " << note;
+    std::cout << "\n";
     return 0;
   }
   if (*describe) {
