@@ -123,6 +123,16 @@ ClientCommand Interpret(const Json& message) {
     c.settings = *values;
     return c;
   }
+  if (name == "restore") {
+    // Which backups there are is the recovery's to say; here only the shape.
+    ClientCommand c{Kind::Restore};
+    const auto backup = message.find("backup");
+    if (backup == message.end() || !backup->is_string())
+      throw Refusal{"\"backup\" must be a backup's name"};
+    c.backup = backup->get<std::string>();
+    return c;
+  }
+  if (name == "export") return {Kind::Export};
   throw Refusal{"unknown message type \"" + name + "\""};
 }
 
@@ -164,6 +174,10 @@ std::string_view ClientMessage::Name(ClientCommand::Kind kind) {
       return "language";
     case Kind::Settings:
       return "settings";
+    case Kind::Restore:
+      return "restore";
+    case Kind::Export:
+      return "export";
   }
   return "?";
 }

@@ -27,6 +27,8 @@ struct ClientCommand {
     AdClosed,         // {"type":"ad-closed","rewarded":B}
     Language,         // {"type":"language","value":"ru"}
     Settings,         // {"type":"settings","values":{...}}
+    Restore,          // {"type":"restore","backup":"NAME"}: while the save does not open
+    Export,           // {"type":"export"}: the save, sent back to download
   };
   Kind kind = Kind::Pause;
   std::uint64_t id = 0;
@@ -34,6 +36,7 @@ struct ClientCommand {
   Vec2 size{};
   bool rewarded = false;
   std::string language;
+  std::string backup;
   nlohmann::json settings;  // the values to change; their names and ranges are checked later
 };
 

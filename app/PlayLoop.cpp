@@ -1,7 +1,13 @@
 #include "app/PlayLoop.h"
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <thread>
+
+#include <unistd.h>
+
+#include <boost/beast/core/detail/base64.hpp>
 
 #include "app/AwayReport.h"
 #include "app/ClientMessage.h"
@@ -197,6 +203,13 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
     case Kind::Settings:
       ChangeSettings(client, c);
       return;
+    case Kind::Export:
+      ExportSave(client);
+      return;
+    case Kind::Restore:
+      Refuse(client, "restore", std::nullopt,
+             "the save opens: backups are restored when it does not (or with --restore-backup)");
+      return;
     default:
       return;
   }
@@ -357,6 +370,35 @@ void PlayLoop::BackupWhenDue(double seconds) {
   if (file == nullptr) return;
   std::string why;
   if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
+}
+
+void PlayLoop::ExportSave(std::uint64_t client) {
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) {
+    Refuse(client, "export", std::nullopt, "this game keeps no save file");
+    return;
+  }
+  const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                     ("dulcora-export-" + std::to_string(::getpid()) + ".db");
+  std::error_code ec;
+  std::filesystem::remove(copy, ec);
+  std::string why;
+  if (!file->CopyTo(copy.string(), why)) {
+    Refuse(client, "export", std::nullopt, why);
+    return;
+  }
+  std::string bytes;
+  {
+    std::ifstream in(copy, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove(copy, ec);
+  namespace base64 = boost::beast::detail::base64;
+  std::string data(base64::encoded_size(bytes.size()), '\0');
+  data.resize(base64::encode(data.data(), bytes.data(), bytes.size()));
+  server_.Send(client, Dump({{"type", "export"},
+                             {"name", std::filesystem::path(file->Path()).filename().string()},
+                             {"data", data}}));
 }
 
 void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {

@@ -53,6 +53,8 @@ class PlayLoop {
   void PublishServices(bool force);
   // Every ten minutes of play the save gets a backup.
   void BackupWhenDue(double seconds);
+  // A copy of the save sent to the page that asked, to download.
+  void ExportSave(std::uint64_t client);
   void ChangeSettings(std::uint64_t client, const ClientCommand& command);
   std::string SettingsMessage() const;
   void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,

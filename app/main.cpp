@@ -13,6 +13,7 @@
 
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/RecoveryLoop.h"
 #include "app/SaveBackups.h"
 #include "app/SaveTransfer.h"
 #include "app/PlayerSettings.h"
@@ -121,9 +122,11 @@ struct PlayOptions {
 };
 
 // A save that does not open is named with its problem, and the newest backup
-// that opens is offered; with --restore-backup it takes the save's place (the
-// damaged file kept aside as it was). False when the game cannot go on.
-bool RecoverSave(const std::string& save, bool restore) {
+// that opens is offered: with --restore-backup it takes the save's place at
+// once, else the page lists the backups to choose from. Either way the
+// damaged file is kept aside as it was. False when the game cannot go on.
+bool RecoverSave(const std::string& save, bool restore, dulcora::PlayServer& web,
+                 const std::atomic<bool>& stop) {
   std::string why;
   if (!std::filesystem::exists(save) || dulcora::SqliteStore::Open(save, why)) {
     if (restore) std::cout << "dulcora: the save opens; --restore-backup changes nothing\n";
@@ -139,9 +142,11 @@ bool RecoverSave(const std::string& save, bool restore) {
   }
   if (!restore) {
     std::cerr << "dulcora: the newest backup that opens is from " << newest->time << ", with $"
-              << newest->money << ": run again with --restore-backup to play on it (the "
-              << "damaged save is kept aside as it is)\n";
-    return false;
+              << newest->money << ": choose a backup in the page, or run again with "
+              << "--restore-backup (the damaged save is kept aside as it is)\n";
+    const auto urls = web.Urls();
+    std::cout << "dulcora: open " << urls.front() << " to choose a backup" << std::endl;
+    return dulcora::RecoveryLoop(web, save, why, stop, std::cout).Run();
   }
   std::filesystem::path aside;
   if (!backups.Restore(newest->name, aside, why)) {
@@ -196,7 +201,10 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
       return 2;
     }
   }
-  if (!RecoverSave(s.savePath, play.restoreBackup)) return 2;
+  if (!RecoverSave(s.savePath, play.restoreBackup, web, stop)) {
+    web.Stop();
+    return 2;
+  }
   s.scripted = false;
   s.echoLog = true;
   // The language the player picked in the page last time, unless this

@@ -9,6 +9,7 @@ import { AwayReport } from "./awayReport";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
+import { Recovery, download } from "./recovery";
 import { Services } from "./services";
 import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
@@ -58,6 +59,7 @@ const services = new Services(document.getElementById("services")!, connection);
 const settings = new SettingsPanel(document.getElementById("services")!, (m) => connection.send(m), applySettings);
 const languages = new LanguageSwitch(settings.extras, (m) => connection.send(m));
 new Hotkeys(settings);
+const recovery = new Recovery(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
 
@@ -177,6 +179,12 @@ function onMessage(m: ServerMessage): void {
       return settings.take(m);
     case "away":
       return away.take(m);
+    case "recovery":
+      return recovery.show(m);
+    case "restored":
+      return recovery.restored();
+    case "export":
+      return download(m.name, m.data);
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

@@ -89,6 +89,14 @@ export interface AwayMessage {
   forfeit: number[];
 }
 
+// The save does not open: the backups to choose from.
+export interface RecoveryMessage {
+  type: "recovery";
+  save: string;
+  problem: string;
+  backups: { name: string; time: string; money: string; opens: boolean; problem: string }[];
+}
+
 export type ServerMessage =
   | SceneMessage
   | DeltaMessage
@@ -99,6 +107,9 @@ export type ServerMessage =
   | { type: "notification"; channel: string; title: string; text: string }
   | SettingsMessage
   | AwayMessage
+  | RecoveryMessage
+  | { type: "restored"; backup: string; aside: string }
+  | { type: "export"; name: string; data: string }
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
@@ -122,4 +133,6 @@ export type ClientMessage =
   | { type: "purchase"; action: "confirm" | "cancel" }
   | { type: "ad-closed"; rewarded: boolean }
   | { type: "language"; value: string }
-  | { type: "settings"; values: Partial<SettingsValues> };
+  | { type: "settings"; values: Partial<SettingsValues> }
+  | { type: "restore"; backup: string }
+  | { type: "export" };

@@ -155,6 +155,13 @@ export class SettingsPanel {
         dl.append(dt, dd);
       }
       about.appendChild(dl);
+      const exportButton = document.createElement("button");
+      exportButton.type = "button";
+      exportButton.className = "settings-choice";
+      exportButton.dataset.setting = "export";
+      exportButton.textContent = t("exportSave");
+      exportButton.addEventListener("click", () => this.send({ type: "export" }));
+      about.appendChild(exportButton);
     }
     const buttons = document.createElement("div");
     buttons.className = "dialog-buttons";
