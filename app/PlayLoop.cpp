@@ -13,7 +13,7 @@
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
 #include "app/SaveBackups.h"
-#include "host/SqliteStore.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {

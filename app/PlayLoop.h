@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameSession.h"
 #include "app/PlayerSettings.h"
 #include "app/SceneSnapshot.h"
-#include "host/GameSession.h"
 
 namespace dulcora {
 

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "host/CultureInfo.h"
-#include "host/SqliteStore.h"
+#include "services/CultureInfo.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/SaveBackups.h"
-#include "host/SqliteStore.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -33,6 +34,10 @@ class Culture {
   // The player's choice of money notation; a display preference only.
   virtual MoneyNotation Notation() const { return MoneyNotation::Letters; }
 };
+
+// The cultures the game ships with, by name ("en-US"); nullptr for any other.
+const Culture* FindCulture(std::string_view name);
+std::vector<std::string> CultureNames();
 
 // Culture-independent date texts with an explicit pattern of the letters
 // dd MM yyyy hh HH mm ss tt and literal separators.

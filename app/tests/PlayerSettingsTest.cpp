@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/MemoryStore.h"
+#include "services/MemoryStore.h"
 
 namespace dulcora {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SaveTransfer.h"
-#include "host/SqliteStore.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {

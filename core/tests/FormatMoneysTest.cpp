@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/CultureInfo.h"
-#include "host/NotationCulture.h"
+#include "services/CultureInfo.h"
+#include "services/NotationCulture.h"
 
 namespace dulcora {
 namespace {
