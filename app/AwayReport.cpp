@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/FormatMoneys.h"
 #include "host/Button.h"
@@ -18,24 +20,31 @@ std::optional<nlohmann::json> AwayReport::Make(Scene& scene, const Culture& cult
   if (offline == nullptr || !(offline->_offlineMoneyEarn > 0)) return std::nullopt;
   const double total = offline->_offlineMoneyEarn;
   const double seconds = offline->GetOfflineTime();
-  const double credited = std::min(seconds / 60.0, OfflineEarning::kCapMinutes);
 
-  // Each opened checkout's share, as the scene start added them up. Shown
-  // only when they make the whole amount: the report never tells another sum.
-  nlohmann::json lines = nlohmann::json::array();
+  // Each opened checkout earns its sale's income a minute (with a seller
+  // manager, and the gating line's manager); the minutes paid are what makes
+  // those rates the whole amount, so the shares add up to it exactly.
   const double gate =
       offline->lineManager ? static_cast<double>(offline->lineManager->LineAutomatic()) : 0.0;
   const int opened = offline->_openShopLine ? offline->_openShopLine->GetCountShopOpened : 0;
-  double sum = 0;
+  std::vector<std::pair<int, double>> rates;
+  double perMinute = 0;
   for (int i = 0; i < opened && i < static_cast<int>(offline->shopLines.size()); ++i) {
     ShopLine* line = offline->shopLines[static_cast<std::size_t>(i)].get();
     if (line == nullptr) continue;
-    const double share =
-        credited * line->EarnMoney() * static_cast<double>(line->SellingManager()) * gate;
-    sum += share;
-    lines.push_back({{"line", i}, {"amount", share}, {"text", FormatMoneys::FormatMoney(share, culture)}});
+    const double rate = line->EarnMoney() * static_cast<double>(line->SellingManager()) * gate;
+    rates.emplace_back(i, rate);
+    perMinute += rate;
   }
-  if (std::abs(sum - total) > 1e-6 * total) lines = nlohmann::json::array();
+  const double credited = perMinute > 0 ? total / perMinute
+                                        : std::min(seconds / 60.0, OfflineEarning::kCapMinutes);
+  nlohmann::json lines = nlohmann::json::array();
+  if (perMinute > 0)
+    for (const auto& [i, rate] : rates) {
+      const double share = credited * rate;
+      lines.push_back(
+          {{"line", i}, {"amount", share}, {"text", FormatMoneys::FormatMoney(share, culture)}});
+    }
 
   // The controls that close the window without collecting.
   nlohmann::json forfeit = nlohmann::json::array();
@@ -54,7 +63,7 @@ std::optional<nlohmann::json> AwayReport::Make(Scene& scene, const Culture& cult
                         {"window", window ? nlohmann::json(window->id()) : nlohmann::json(nullptr)},
                         {"seconds", std::round(seconds)},
                         {"creditedMinutes", credited},
-                        {"capped", seconds / 60.0 >= OfflineEarning::kCapMinutes},
+                        {"capped", credited >= OfflineEarning::kCapMinutes - 1e-9},
                         {"total", total},
                         {"totalText", FormatMoneys::FormatMoney(total, culture)},
                         {"doubledText", FormatMoneys::FormatMoney(total * 2, culture)},
