@@ -59,8 +59,10 @@ std::optional<nlohmann::json> AwayReport::Make(Scene& scene, const Culture& cult
     return true;
   });
   const GameObject* window = offline->offlineWrapper.get();
+  const GameObject* button = offline->offlineButton.get();
   return nlohmann::json{{"type", "away"},
                         {"window", window ? nlohmann::json(window->id()) : nlohmann::json(nullptr)},
+                        {"button", button ? nlohmann::json(button->id()) : nlohmann::json(nullptr)},
                         {"seconds", std::round(seconds)},
                         {"creditedMinutes", credited},
                         {"capped", credited >= OfflineEarning::kCapMinutes - 1e-9},

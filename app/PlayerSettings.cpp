@@ -55,8 +55,6 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
       ok = Flag(value, next.vibration, key, error);
     } else if (key == "reminders") {
       ok = Flag(value, next.reminders, key, error);
-    } else if (key == "hints") {
-      ok = Flag(value, next.hints, key, error);
     } else {
       error = "there is no setting \"" + key + "\"";
       ok = false;
@@ -70,8 +68,7 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
 Json PlayerSettings::ToJson() const {
   return {{"effectsMuted", effectsMuted}, {"effectsVolume", effectsVolume},
           {"notation", NotationName(notation)}, {"reduceMotion", reduceMotion},
-          {"vibration", vibration},         {"reminders", reminders},
-          {"hints", hints}};
+          {"vibration", vibration},         {"reminders", reminders}};
 }
 
 PlayerSettings PlayerSettings::Load(const HostRecords& records) {

@@ -16,7 +16,7 @@ TEST(PlayerSettings, ChangesAreCheckedWhole) {
   };
   const std::vector<Case> cases = {
       {{{"notation", "engineering"}, {"effectsVolume", 0.25}}, true},
-      {{{"reminders", false}, {"reduceMotion", true}, {"hints", false}}, true},
+      {{{"reminders", false}, {"reduceMotion", true}, {"vibration", false}}, true},
       {{{"notation", "roman"}}, false},
       {{{"effectsVolume", 1.5}}, false},
       {{{"effectsVolume", "loud"}}, false},

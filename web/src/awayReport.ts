@@ -49,6 +49,15 @@ export class AwayReport {
     }
   }
 
+  // A new run (another language or notation) starts the game again, and an
+  // amount not collected by then is gone: asked first.
+  async beforeRestart(go: () => void): Promise<void> {
+    const r = this.report;
+    const open = r !== null && [r.window, r.button].some((id) => id != null && this.model.activeInHierarchy(id));
+    if (!open) return go();
+    if (await confirmLoss(this.root, t("restartTitle"), t("forfeitText", { amount: r!.totalText }), t("forfeitGo"), t("forfeitKeep"))) go();
+  }
+
   private windowShown(): boolean {
     return this.report?.window != null && this.model.activeInHierarchy(this.report.window);
   }

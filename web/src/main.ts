@@ -56,8 +56,14 @@ const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =
   void away.guard(id, () => connection.send({ type: "press", id })),
 );
 const services = new Services(document.getElementById("services")!, connection);
-const settings = new SettingsPanel(document.getElementById("services")!, (m) => connection.send(m), applySettings);
-const languages = new LanguageSwitch(settings.extras, (m) => connection.send(m));
+// A new notation or language starts the game again: an offline amount not
+// yet collected is asked about first.
+const settings = new SettingsPanel(
+  document.getElementById("services")!,
+  (m) => (m.type === "settings" && m.values.notation !== undefined ? void away.beforeRestart(() => connection.send(m)) : connection.send(m)),
+  applySettings,
+);
+const languages = new LanguageSwitch(settings.extras, (m) => void away.beforeRestart(() => connection.send(m)));
 new Hotkeys(settings);
 const recovery = new Recovery(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());

@@ -65,7 +65,6 @@ export interface SettingsValues {
   reduceMotion: boolean;
   vibration: boolean;
   reminders: boolean;
-  hints: boolean;
 }
 
 export interface SettingsMessage {
@@ -79,6 +78,7 @@ export interface SettingsMessage {
 export interface AwayMessage {
   type: "away";
   window: number | null;
+  button: number | null;
   seconds: number;
   creditedMinutes: number;
   capped: boolean;

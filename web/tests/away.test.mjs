@@ -62,6 +62,14 @@ for (const c of cases) {
       assert.equal(await report.locator(".away-total").innerText(), amount);
       assert.match(text, /Checkout 1/);
 
+      // Another notation starts the game again, which would lose the amount: asked first.
+      await page.getByRole("button", { name: "Settings" }).click();
+      await page.getByRole("radio", { name: /Scientific/ }).click();
+      const restart = page.getByRole("alertdialog", { name: "Start the game again without collecting?" });
+      await restart.getByRole("button", { name: "Keep it" }).click();
+      await page.keyboard.press("Escape");
+      assert.equal(await page.evaluate(() => window.dulcora.run), 1);
+
       // Closing asks; keeping it leaves the window as it was.
       const close = ui(page, "/Ui/Windows/Offline/Close");
       await close.click();
