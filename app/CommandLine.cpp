@@ -18,6 +18,10 @@
 #include "app/PlayServer.h"
 #include "app/Recorder.h"
 #include "app/Replay.h"
+#include "app/PlayerSettings.h"
+#include "app/RecoveryLoop.h"
+#include "app/SaveBackups.h"
+#include "app/SaveTransfer.h"
 #include "app/ScriptDriver.h"
 #include "app/TimeServer.h"
 #include "host/TypeCatalog.h"
@@ -25,6 +29,7 @@
 #include "platform/Culture.h"
 #include "services/ManualClock.h"
 #include "services/Settings.h"
+#include "services/SqliteStore.h"
 #include "services/SystemClock.h"
 
 extern char** environ;
@@ -119,7 +124,45 @@ struct PlayOptions {
   double seconds = 0;
   std::string record;
   int checksumEvery = 60;
+  bool restoreBackup = false;
 };
+
+// A save that does not open is named with its problem, and the newest backup
+// that opens is offered: with --restore-backup it takes the save's place at
+// once, else the page lists the backups to choose from. Either way the
+// damaged file is kept aside as it was. False when the game cannot go on.
+bool RecoverSave(const std::string& save, bool restore, dulcora::PlayServer& web,
+                 const std::atomic<bool>& stop) {
+  std::string why;
+  if (!std::filesystem::exists(save) || dulcora::SqliteStore::Open(save, why)) {
+    if (restore) std::cout << "dulcora: the save opens; --restore-backup changes nothing\n";
+    return true;
+  }
+  std::cerr << "dulcora: the save " << save << " does not open: " << why << "\n";
+  const dulcora::SaveBackups backups(save);
+  const auto newest = backups.NewestSound();
+  if (!newest) {
+    std::cerr << "dulcora: no backup of it opens (in " << backups.Folder().string()
+              << "); the file is left as it is\n";
+    return false;
+  }
+  if (!restore) {
+    std::cerr << "dulcora: the newest backup that opens is from " << newest->time << ", with $"
+              << newest->money << ": choose a backup in the page, or run again with "
+              << "--restore-backup (the damaged save is kept aside as it is)\n";
+    const auto urls = web.Urls();
+    std::cout << "dulcora: open " << urls.front() << " to choose a backup" << std::endl;
+    return dulcora::RecoveryLoop(web, save, why, stop, std::cout).Run();
+  }
+  std::filesystem::path aside;
+  if (!backups.Restore(newest->name, aside, why)) {
+    std::cerr << "dulcora: " << why << "\n";
+    return false;
+  }
+  std::cout << "dulcora: playing on the backup from " << newest->time << " ($" << newest->money
+            << "); the damaged save is kept as " << aside.string() << "\n";
+  return true;
+}
 
 int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
   std::string error;
@@ -164,6 +207,10 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
       return 2;
     }
   }
+  if (!RecoverSave(s.savePath, play.restoreBackup, web, stop)) {
+    web.Stop();
+    return 2;
+  }
   s.scripted = false;
   // The console is the server's; the game's own diagnostic lines go to a
   // file beside the save, and to the console too with --verbose.
@@ -187,9 +234,16 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
+  // The first run already writes amounts as the player chose.
+  session->SetNotation(dulcora::PlayerSettings::Load(session->records()).notation);
   if (const auto errors = session->Start(); !errors.empty()) {
     for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
     return 2;
+  }
+  // A backup at every start, beside the save.
+  if (auto* file = dynamic_cast<dulcora::SqliteStore*>(&session->store())) {
+    if (!dulcora::SaveBackups(save).Make(*file, error))
+      std::cerr << "dulcora: no backup made: " << error << "\n";
   }
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
@@ -257,6 +311,22 @@ int dulcora::RunCommandLine(int argc, char** argv,
   auto* replay = app.add_subcommand(
       "replay", "Play a recorded session headless and tell whether it comes out the same");
   replay->add_option("file", replayFile, "The recording (dulcora play --record FILE)")->required();
+  play->add_flag("--restore-backup", playServer.restoreBackup,
+                 "When the save does not open, play on its newest backup that does (the "
+                 "damaged save is kept aside)");
+
+  std::string transferSave;
+  std::string transferFile;
+  auto* saveCmd = app.add_subcommand("save", "Export the save to a file, or import one");
+  saveCmd->require_subcommand(1);
+  auto* exportCmd = saveCmd->add_subcommand("export", "Write a copy of the save to FILE");
+  auto* importCmd = saveCmd->add_subcommand(
+      "import", "Play on a copy of FILE from now on (the current save is backed up first)");
+  for (auto* c : {exportCmd, importCmd}) {
+    c->add_option("file", transferFile, "The file")->required();
+    c->add_option("--save", transferSave, "The save (default: the one dulcora play uses)");
+  }
+
 
   std::string timeHost = "127.0.0.1";
   int timePort = 8080;
@@ -298,6 +368,35 @@ int dulcora::RunCommandLine(int argc, char** argv,
     return 0;
   }
   if (*replay) return dulcora::Replay::Run(replayFile, types, std::cout, std::cerr);
+  if (*saveCmd) {
+    std::string save = transferSave;
+    if (save.empty()) {
+      auto settings = dulcora::Settings::Load("", {}, error);
+      if (settings) save = settings->GetString("save.path");
+      if (save.empty()) save = DefaultSavePath(error);
+      if (save.empty()) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+    }
+    if (*exportCmd) {
+      if (!dulcora::SaveTransfer::Export(save, transferFile, error)) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+      std::cout << "dulcora: the save " << save << " is copied to " << transferFile << "\n";
+      return 0;
+    }
+    std::string note;
+    if (!dulcora::SaveTransfer::Import(transferFile, save, note, error)) {
+      std::cerr << "dulcora: " << error << "; the save is as it was\n";
+      return 2;
+    }
+    std::cout << "dulcora: the save " << save << " is now a copy of " << transferFile;
+    if (!note.empty()) std::cout << "; " << note;
+    std::cout << "\n";
+    return 0;
+  }
   if (*describe) {
     std::cout << dulcora::DescribeTypes(types).dump(1) << "\n";
     return 0;

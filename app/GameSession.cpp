@@ -113,7 +113,8 @@ void GameSession::NewRun() {
   Services sv;
   sv.store = store_.get();
   sv.clock = clock_;
-  sv.culture = culture_;
+  displayCulture_.SetInner(culture_);
+  sv.culture = &displayCulture_;
   sv.random = random_.get();
   sv.localization = locale_.get();
   sv.http = scriptedHttp_ ? static_cast<HttpClient*>(scriptedHttp_.get()) : http_.get();

@@ -19,6 +19,7 @@
 #include "services/LogBuffer.h"
 #include "services/ManualClock.h"
 #include "services/ObservedHttpClient.h"
+#include "services/NotationCulture.h"
 #include "services/RecordingUrlOpener.h"
 #include "services/SandboxStore.h"
 #include "services/ScriptedHttpClient.h"
@@ -102,10 +103,15 @@ class GameSession {
   const SessionOptions& options() const { return options_; }
 
   Store& store() { return *store_; }
+  // Records of the host kept in the save beside the game's keys.
   HostRecords& records() { return *records_; }
+  // How the game writes money from now on (the player's setting); labels
+  // already written keep their text until the game writes them again.
+  void SetNotation(MoneyNotation notation) { displayCulture_.SetNotation(notation); }
   const Clock& clock() const { return *clock_; }
   ManualClock* manualClock() { return manualClock_.get(); }
-  const Culture& culture() const { return *culture_; }
+  // The culture the game reads and writes with, the player's notation in it.
+  const Culture& culture() const { return displayCulture_; }
   LogBuffer& log() { return log_; }
   AnalyticsSink& analytics() { return analytics_; }
   ScriptedHttpClient* scriptedHttp() { return scriptedHttp_.get(); }
@@ -134,6 +140,7 @@ class GameSession {
   std::unique_ptr<ManualClock> manualClock_;
   Clock* clock_ = nullptr;
   const Culture* culture_ = nullptr;
+  NotationCulture displayCulture_;
   std::unique_ptr<SeededRandom> random_;
   std::unique_ptr<LocaleTable> locale_;
   std::vector<std::string> languages_;

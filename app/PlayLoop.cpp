@@ -1,17 +1,27 @@
 #include "app/PlayLoop.h"
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <thread>
 
+#include <unistd.h>
+
+#include <boost/beast/core/detail/base64.hpp>
+
+#include "app/AwayReport.h"
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
 #include "app/Recorder.h"
+#include "app/SaveBackups.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
+constexpr double kBackupEverySeconds = 600;
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -57,6 +67,9 @@ PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<b
       recorder_(recorder) {
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
   if (recorder_) session_.ObserveHttp([this](const HttpResult& r) { recorder_->Http(r); });
+  settings_ = PlayerSettings::Load(session_.records());
+  session_.SetNotation(settings_.notation);
+  if (session_.live()) away_ = AwayReport::Make(session_.scene(), session_.culture());
 }
 
 PlayLoop::~PlayLoop() {
@@ -77,6 +90,7 @@ int PlayLoop::Run() {
     if (!UpdateRun()) break;
     if (Running()) {
       Frame();
+      BackupWhenDue(1.0 / fps);
     } else {
       touches_.clear();
     }
@@ -210,6 +224,16 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       languageChosen_ = true;
       return;
     }
+    case Kind::Settings:
+      ChangeSettings(client, c);
+      return;
+    case Kind::Export:
+      ExportSave(client);
+      return;
+    case Kind::Restore:
+      Refuse(client, "restore", std::nullopt,
+             "the save opens: backups are restored when it does not (or with --restore-backup)");
+      return;
     default:
       return;
   }
@@ -237,9 +261,17 @@ bool PlayLoop::UpdateRun() {
   } else if (std::exchange(languageChosen_, false) && watched) {
     // The game in another language is the application opened again: the
     // run quits (its offline time written) and a new one starts on the save.
+    notationChosen_ = false;
     if (!StartRun()) return false;
     out_ << "dulcora: the language is now " << session_.Language()
          << ": the game starts again (run " << run_ << ")" << std::endl;
+  } else if (std::exchange(notationChosen_, false) && watched) {
+    // Labels keep the text the game last wrote; a new run writes them all
+    // in the new notation.
+    if (!StartRun()) return false;
+    out_ << "dulcora: amounts are now written in the "
+         << PlayerSettings::NotationName(settings_.notation) << " notation: the game starts again (run "
+         << run_ << ")" << std::endl;
   }
   if (everWatched_ && !watched) {
     QuitRun();
@@ -268,6 +300,7 @@ bool PlayLoop::StartRun() {
   if (viewport_) session_.host().SetScreenSize(*viewport_);
   snapshot_.Reset();
   snapshot_.Delta(session_.host());
+  away_ = AwayReport::Make(session_.scene(), session_.culture());
   needScene_.clear();
   for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
@@ -293,7 +326,13 @@ void PlayLoop::Publish() {
     full["languages"] = session_.Languages();
     full["language"] = session_.Language();
     const std::string text = Dump(full);
-    for (std::uint64_t id : needScene_) server_.SendScene(id, text);
+    const std::string settings = SettingsMessage();
+    const std::string away = away_ ? Dump(*away_) : std::string();
+    for (std::uint64_t id : needScene_) {
+      server_.SendScene(id, text);
+      server_.Send(id, settings);
+      if (!away.empty()) server_.Send(id, away);
+    }
     needScene_.clear();
   }
   PublishServices(newcomers);
@@ -326,6 +365,11 @@ void PlayLoop::PublishServices(bool force) {
   if (clients_.empty() || now < nextNotificationCheck_) return;
   nextNotificationCheck_ = now + kNotificationInterval;
   LocalNotificationService& notes = session_.notifications();
+  // Reminders switched off: what the game schedules is called off.
+  if (!settings_.reminders) {
+    notes.CancelAll();
+    return;
+  }
   const DateTime clock = session_.clock().Now();
   std::vector<ScheduledNotification> due;
   if (Running()) {
@@ -344,6 +388,68 @@ void PlayLoop::PublishServices(bool force) {
                             {"channel", n.channelId},
                             {"title", n.notification.title},
                             {"text", n.notification.text}}));
+}
+
+void PlayLoop::BackupWhenDue(double seconds) {
+  playedSinceBackup_ += seconds;
+  if (playedSinceBackup_ < kBackupEverySeconds) return;
+  playedSinceBackup_ = 0;
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) return;
+  std::string why;
+  if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
+}
+
+void PlayLoop::ExportSave(std::uint64_t client) {
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) {
+    Refuse(client, "export", std::nullopt, "this game keeps no save file");
+    return;
+  }
+  const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                     ("dulcora-export-" + std::to_string(::getpid()) + ".db");
+  std::error_code ec;
+  std::filesystem::remove(copy, ec);
+  std::string why;
+  if (!file->CopyTo(copy.string(), why)) {
+    Refuse(client, "export", std::nullopt, why);
+    return;
+  }
+  std::string bytes;
+  {
+    std::ifstream in(copy, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove(copy, ec);
+  namespace base64 = boost::beast::detail::base64;
+  std::string data(base64::encoded_size(bytes.size()), '\0');
+  data.resize(base64::encode(data.data(), bytes.data(), bytes.size()));
+  server_.Send(client, Dump({{"type", "export"},
+                             {"name", std::filesystem::path(file->Path()).filename().string()},
+                             {"data", data}}));
+}
+
+void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {
+  PlayerSettings next = settings_;
+  std::string why;
+  if (!next.Apply(c.settings, why)) {
+    Refuse(client, "settings", std::nullopt, why);
+    return;
+  }
+  if (next.notation != settings_.notation) notationChosen_ = true;
+  settings_ = next;
+  settings_.Save(session_.records());
+  session_.SetNotation(settings_.notation);
+  if (!settings_.reminders) session_.notifications().CancelAll();
+  server_.Broadcast(SettingsMessage());
+}
+
+std::string PlayLoop::SettingsMessage() const {
+  const std::string& save = session_.options().savePath;
+  return Dump({{"type", "settings"},
+               {"values", settings_.ToJson()},
+               {"version", DULCORA_VERSION},
+               {"save", save.empty() ? "(in memory)" : save}});
 }
 
 void PlayLoop::Refuse(std::uint64_t client, std::string_view request,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/PlayerSettings.h"
 #include "app/SceneSnapshot.h"
 
 namespace dulcora {
@@ -55,6 +56,12 @@ class PlayLoop {
   bool Running();
   void Publish();
   void PublishServices(bool force);
+  // Every ten minutes of play the save gets a backup.
+  void BackupWhenDue(double seconds);
+  // A copy of the save sent to the page that asked, to download.
+  void ExportSave(std::uint64_t client);
+  void ChangeSettings(std::uint64_t client, const ClientCommand& command);
+  std::string SettingsMessage() const;
   void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,
               const std::string& reason);
 
@@ -76,6 +83,11 @@ class PlayLoop {
   bool connectedSinceQuit_ = false;
   bool endedSent_ = false;
   bool languageChosen_ = false;  // a new run in it is due
+  bool notationChosen_ = false;  // a new run writes every amount anew
+  PlayerSettings settings_;
+  double playedSinceBackup_ = 0;
+  // What this run offers for the time the game was closed, told to each page.
+  std::optional<Json> away_;
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
   int status_ = 0;

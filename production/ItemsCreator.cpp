@@ -122,13 +122,16 @@ int ItemsCreator::QtyUpdate() {
   return _qtyProduction;
 }
 
-void ItemsCreator::UpdateCakeData() {
+double ItemsCreator::CostAtLevel(std::int32_t level) {
   const auto& rows = GameBalance::Of(app()).FactoryLine;
   // A line index outside the table keeps the price it has.
-  if (_id >= 0 && static_cast<std::size_t>(_id) < rows.size()) {
-    const FactoryLineBalance& row = rows[static_cast<std::size_t>(_id)];
-    _costUpgrade = row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, _itemLevel);
-  }
+  if (_id < 0 || static_cast<std::size_t>(_id) >= rows.size()) return _costUpgrade;
+  const FactoryLineBalance& row = rows[static_cast<std::size_t>(_id)];
+  return row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, level);
+}
+
+void ItemsCreator::UpdateCakeData() {
+  _costUpgrade = CostAtLevel(_itemLevel);
   // Products made from now on copy these; those on the conveyor keep theirs.
   for (const ObjectRef& cake : _cakes) {
     if (!cake) continue;

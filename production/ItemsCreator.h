@@ -47,6 +47,9 @@ class ItemsCreator final : public Component {
 
   std::int32_t QtyProduction() const { return _qtyProduction; }
   double CostUpgrade() const { return _costUpgrade; }
+  // The upgrade's price at a level (what _costUpgrade becomes there); the
+  // price it has for a line outside the balance table.
+  double CostAtLevel(std::int32_t level);
   std::int32_t FactoryCoefQty() const { return factoryCoefQty; }
   std::int32_t LineAutomatic() const { return _lineAutomatic; }
   float CreateTimer() const { return _createTimer; }

@@ -573,6 +573,14 @@ def upgrade_window(name, title, rows, buy, close, extra=(), reward=None):
     # The paid upgrade and its ad variant side by side.
     kids.append(window_button("Buy", -200, "Upgrade", *buy, x=-190 if reward is not None else 0))
     kids.append(window_button("Close", -330, "Close", *close))
+    kids[-1]["components"][0]["fields"]["size"] = [260, 110]
+    # The buy button pressed ten times, or as often as the money covers.
+    here = f"/Ui/Windows/{name}"
+    for bulk, count, x in (("Buy10", 10, -310), ("BuyMax", 0, 310)):
+        kids.append(obj(bulk, comps=[place((0.5, 0.5), (x, -330), (240, 110)), comp("Image", sprite="buy_on"),
+                                     text("", 28), button(f"{here}/{bulk}", "BulkUpgrade", "Buy"),
+                                     comp("BulkUpgrade", window=buy[0], count=count,
+                                          priceDisplayText=f"{here}/{bulk}")]))
     kids.extend(extra)
     if reward is not None:
         kids.append(ad_button("Ads", -200, reward))

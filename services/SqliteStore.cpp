@@ -549,4 +549,26 @@ bool SqliteStore::Abandon() {
   return false;
 }
 
+bool SqliteStore::CopyTo(const std::string& file, std::string& error) {
+  Commit();
+  if (!last_error_.empty()) {
+    error = last_error_;
+    return false;
+  }
+  sqlite3* db = connection_.db.get();
+  const Statement copy = Prepare(db, "VACUUM INTO ?1");
+  if (!copy) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  sqlite3_bind_text(copy.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(copy.get()) != SQLITE_DONE) {
+    error = "copying the save to '" + file + "' failed: " + sqlite3_errmsg(db);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace dulcora

@@ -192,10 +192,15 @@ void ShopLine::Selling() {
   if (coin != nullptr) scene().Destroy(_clone.get(), kCoinLifetime);
 }
 
+std::int32_t ShopLine::CostAtLevel(std::int32_t level) {
+  return GameBalance::Truncate(Row().BaseUpgradeCost *
+                               std::pow(kUpgradeCostGrowth, static_cast<double>(level)));
+}
+
 double ShopLine::UpdateEarnMoney() {
   const ShopLineBalance& row = Row();
   const double level = static_cast<double>(_levelSeller);
-  costUpgrade = GameBalance::Truncate(row.BaseUpgradeCost * std::pow(kUpgradeCostGrowth, level));
+  costUpgrade = CostAtLevel(_levelSeller);
   _earnMoney = row.BaseIncome * std::pow(kEarningGrowth, level) *
                static_cast<double>(GameBalance::Of(app()).SellerMultiplier);
   return _earnMoney;

@@ -22,6 +22,7 @@
 #include "app/GameSession.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "host/HostRecords.h"
 #include "host/TypeRegistry.h"
 #include "host/tests/example/ExampleComponents.h"
 
@@ -297,6 +298,8 @@ TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
       {R"({"type": "viewport", "w": 0, "h": 1920})", false, "at least 1x1"},
       {R"({"type": "purchase", "action": "steal"})", false, "confirm or cancel"},
       {R"({"type": "language", "value": 7})", false, "language name"},
+      {R"({"type": "settings", "values": 3})", false, "object of settings"},
+      {R"({"type": "restore"})", false, "backup's name"},
       {R"({"type": "tap", "id": 1})", true, "binary"},
       {R"({"type": "tap", "id": 1, "pad": ")" + std::string(5000, 'x') + "\"}", false, "too large"},
       // Understood, but the game says no.
@@ -304,6 +307,10 @@ TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
       {R"({"type": "press", "id": )" + std::to_string(counter) + "}", false, "not a button"},
       {R"({"type": "purchase", "action": "confirm"})", false, ""},
       {R"({"type": "language", "value": "fr"})", false, "no language \"fr\"; there are en de ru"},
+      {R"({"type": "settings", "values": {"notation": "roman"}})", false,
+       "letters, scientific or engineering"},
+      {R"({"type": "restore", "backup": "../save.db"})", false, "the save opens"},
+      {R"({"type": "export"})", false, "keeps no save file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.substr(0, 80));
@@ -488,6 +495,39 @@ TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
   ASSERT_NE(quit, std::string::npos) << log;
   EXPECT_NE(log.find("start A", quit), std::string::npos) << log;
   EXPECT_EQ(session_->app().services().culture->Name(), "ru-RU");
+}
+
+TEST_F(PlayServerTest, SettingsReachEveryPageAndANewNotationIsANewRun) {
+  Start();
+  auto [asking, first] = Page();
+  auto [watching, ignored] = Page();
+  const auto isSettings = [](const Json& m) { return m["type"] == "settings"; };
+  const auto initial = watching->WaitFor(isSettings);
+  ASSERT_TRUE(initial.has_value());
+  EXPECT_EQ((*initial)["values"]["notation"], "letters");
+  EXPECT_EQ((*initial)["save"], "(in memory)");
+
+  asking->Send(R"({"type": "settings", "values": {"reminders": false, "effectsVolume": 0.5}})");
+  const auto changed = watching->WaitFor(
+      [](const Json& m) { return m["type"] == "settings" && m["values"]["reminders"] == false; });
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ((*changed)["values"]["effectsVolume"], 0.5);
+
+  asking->Send(R"({"type": "settings", "values": {"notation": "engineering"}})");
+  const auto scene = watching->WaitFor([](const Json& m) { return m["type"] == "scene"; });
+  ASSERT_TRUE(scene.has_value());
+  EXPECT_EQ((*scene)["run"], 2);
+  asking->Close();
+  watching->Close();
+  Stop();
+
+  // Kept in the save's host records, none of it in the game's keys.
+  const auto record = session_->records().GetRecord(PlayerSettings::kRecord);
+  ASSERT_TRUE(record.has_value());
+  const Json kept = Json::parse(*record);
+  EXPECT_EQ(kept["notation"], "engineering");
+  EXPECT_EQ(kept["reminders"], false);
+  EXPECT_EQ(session_->culture().Notation(), MoneyNotation::Engineering);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@ import { hashOf } from "./palette";
 // context is made (or resumed) on the first one.
 export class Sound {
   private context: AudioContext | null = null;
+  // The player's settings for the game's sound effects.
+  muted = false;
+  level = 1;
 
   unlock(): void {
     if (!this.context) {
@@ -19,7 +22,7 @@ export class Sound {
 
   play(clip: string, volume: number): void {
     const ctx = this.context;
-    if (!ctx || ctx.state !== "running" || !clip) return;
+    if (!ctx || ctx.state !== "running" || !clip || this.muted || this.level <= 0) return;
     const h = hashOf(clip);
     const scale = [0, 2, 4, 7, 9, 12, 14, 16];
     const frequency = 392 * Math.pow(2, scale[h % scale.length] / 12);
@@ -27,7 +30,7 @@ export class Sound {
     const now = ctx.currentTime;
     const length = 0.12 + ((h >>> 8) % 4) * 0.05;
     const gain = ctx.createGain();
-    const level = 0.12 * Math.max(0, Math.min(1, volume));
+    const level = 0.12 * this.level * Math.max(0, Math.min(1, volume));
     gain.gain.setValueAtTime(0, now);
     gain.gain.linearRampToValueAtTime(level, now + 0.01);
     gain.gain.exponentialRampToValueAtTime(0.0001, now + length);

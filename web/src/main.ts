@@ -3,9 +3,15 @@ import { Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
-import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
+import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
+import { Announcer } from "./announcer";
+import { AwayReport } from "./awayReport";
+import { Hotkeys } from "./hotkeys";
+import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
+import { Recovery, download } from "./recovery";
 import { Services } from "./services";
+import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
@@ -44,13 +50,46 @@ try {
 }
 
 const connection = new Connection(onMessage, onOpen, onClose);
+const announcer = new Announcer(document.body, model);
+const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
-  connection.send({ type: "press", id }),
+  void away.guard(id, () => connection.send({ type: "press", id })),
 );
 const services = new Services(document.getElementById("services")!, connection);
-const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
+// A new notation or language starts the game again: an offline amount not
+// yet collected is asked about first.
+const settings = new SettingsPanel(
+  document.getElementById("services")!,
+  (m) => (m.type === "settings" && m.values.notation !== undefined ? void away.beforeRestart(() => connection.send(m)) : connection.send(m)),
+  applySettings,
+);
+const languages = new LanguageSwitch(settings.extras, (m) => void away.beforeRestart(() => connection.send(m)));
+new Hotkeys(settings);
+const recovery = new Recovery(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
+
+// Less motion when the player asks for it here or in the system's settings.
+const systemReducesMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)");
+function applySettings(v: SettingsValues): void {
+  sound.muted = v.effectsMuted;
+  sound.level = v.effectsVolume;
+  const calm = v.reduceMotion || systemReducesMotion?.matches === true;
+  world.calm = calm;
+  document.documentElement.classList.toggle("reduce-motion", calm);
+}
+systemReducesMotion?.addEventListener?.("change", () => {
+  if (settings.current) applySettings(settings.current);
+});
+// A short buzz under the finger for each control pressed, where the device can.
+document.addEventListener(
+  "pointerdown",
+  (e) => {
+    if (!settings.current?.vibration || !(e.target instanceof Element) || !e.target.closest(".ui-button, button")) return;
+    navigator.vibrate?.(12);
+  },
+  { capture: true },
+);
 
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
@@ -76,6 +115,8 @@ function onClose(reason: string): void {
 function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
+  away.refresh();
+  announcer.refresh();
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
@@ -97,11 +138,15 @@ function onScene(m: SceneMessage): void {
   world.clear();
   overlay.clear();
   services.clear();
+  away.clear();
+  announcer.clear();
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
+  setPageLanguage(m.language);
+  settings.relabel();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -136,6 +181,16 @@ function onMessage(m: ServerMessage): void {
       return services.openUrl(m.url);
     case "notification":
       return services.notify(m.title, m.text);
+    case "settings":
+      return settings.take(m);
+    case "away":
+      return away.take(m);
+    case "recovery":
+      return recovery.show(m);
+    case "restored":
+      return recovery.restored();
+    case "export":
+      return download(m.name, m.data);
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

@@ -75,6 +75,8 @@ export class World {
   private readonly widgets = new Map<number, Widget>();
   private readonly proxyMaterial = new THREE.MeshBasicMaterial({ visible: false });
   private readonly pulses = new Map<number, { start: number; duration: number }>();
+  // The player asked for less motion: no pulses, no particles.
+  calm = false;
   private readonly emitters = new Map<number, number>(); // id → particles owed
   private readonly particles: Particle[] = [];
   private readonly raycaster = new THREE.Raycaster();
@@ -130,6 +132,7 @@ export class World {
   }
 
   pulse(id: number): void {
+    if (this.calm) return;
     const animator = this.model.component(id, "Animator");
     const speed = Math.max(0.1, field(animator, "speed", 1));
     this.pulses.set(id, { start: performance.now(), duration: 350 / speed });
@@ -453,7 +456,7 @@ export class World {
   }
 
   private emit(id: number): void {
-    if (this.particles.length >= MAX_PARTICLES) return;
+    if (this.calm || this.particles.length >= MAX_PARTICLES) return;
     const sprite = new THREE.Sprite(this.particleLook(id));
     const size = 0.18 + Math.random() * 0.14;
     sprite.scale.set(size, size, 1);

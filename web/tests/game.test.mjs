@@ -302,14 +302,20 @@ test("the language switch plays the game in Russian, and a reload keeps it", { s
     const { page, context, errors } = await openPage(browser, game.url);
     const next = ui(page, "/Ui/Tutorial/Next");
     await next.filter({ hasText: /^Next$/ }).waitFor();
+    // The switch sits in the settings.
+    await page.getByRole("button", { name: "Settings" }).click();
     await page.locator('.language-switch button[data-language="ru"]').click();
     await waitForScene(page, 2);
     await next.filter({ hasText: "Далее" }).waitFor();
+    // The page's own words follow the game's language.
+    await page.getByRole("dialog", { name: "Настройки" }).waitFor();
+    await page.keyboard.press("Escape");
     await screenshot(page, "game-russian");
 
     await page.reload();
     await waitForScene(page, 3);
     await next.filter({ hasText: "Далее" }).waitFor();
+    await page.getByRole("button", { name: "Настройки" }).click();
     assert.equal(await page.locator('.language-switch [aria-pressed="true"]').innerText(), "RU");
     assert.deepEqual(errors, []);
     await context.close();
