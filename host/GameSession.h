@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ struct SessionOptions {
   bool scripted = true;
   Settings settings = Settings::Defaults();
   bool echoLog = false;
+  // Set: the scene's JSON text, read instead of the file at scenePath (whose
+  // folder still holds the locale tables). Simulations load an edited scene.
+  std::string sceneText;
+  // Runs on every new application run's context before its scene loads
+  // (simulations set the balance tables here).
+  std::function<void(AppContext&)> onNewRun;
 };
 
 // One game on one save: the outside services, and the application run
