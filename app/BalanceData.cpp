@@ -243,4 +243,23 @@ void BalanceData::ApplyToGame(GameBalance& b) const {
   b.BigReward = g.at("bigReward").get<double>();
 }
 
+bool BalanceData::Prepare(SessionOptions& options, std::string& error) const {
+  Json scene;
+  std::ifstream in(options.scenePath);
+  if (!in) {
+    error = "cannot open the scene " + options.scenePath;
+    return false;
+  }
+  try {
+    scene = Json::parse(in);
+  } catch (const std::exception& e) {
+    error = "the scene " + options.scenePath + " is not JSON: " + e.what();
+    return false;
+  }
+  if (!ApplyToScene(scene, error)) return false;
+  options.sceneText = scene.dump();
+  options.onNewRun = [game = *this](AppContext& app) { game.ApplyToGame(GameBalance::Of(app)); };
+  return true;
+}
+
 }  // namespace dulcora

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/Field.h"
+#include "host/GameSession.h"
 
 namespace dulcora {
 
@@ -30,6 +31,9 @@ class BalanceData {
   // Scene values that differ from what the balance would write, as
   // "NAME: scene X, balance Y" (empty: the scene was made from this balance).
   std::vector<std::string> CompareScene(const Json& scene) const;
+  // A session on the scene at options.scenePath as this balance makes it,
+  // with the game tables set in every application run.
+  bool Prepare(SessionOptions& options, std::string& error) const;
 
  private:
   bool Visit(Json& scene, bool write, std::vector<std::string>* differences,

@@ -439,6 +439,8 @@ void Simulator::LevelUp() {
 // a level's special reward. The persona takes what they give.
 void Simulator::Popups() {
   const Persona& p = options_.persona;
+  // The earnings of the time away wait behind a button of the interface.
+  if (!Drawn("/Ui/Windows/Offline") && Drawn("/Ui/OfflineButton")) Press("/Ui/OfflineButton");
   if (Drawn("/Ui/Windows/Offline")) {
     source_ = "offline";
     if (!(p.watchesAds && Press("/Ui/Windows/Offline/Double"))) Press("/Ui/Windows/Offline/Collect");

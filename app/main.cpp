@@ -218,13 +218,6 @@ struct SimulateOptions {
   double checkDays = 0;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The early pacing gates: the attentive player's first hour and a casual
 // player's first days. Prints what fails; true when all hold.
 bool CheckGates(const dulcora::Json& s, std::ostream& err) {
@@ -335,21 +328,10 @@ int Simulate(CommonOptions common, const SimulateOptions& o, const dulcora::Type
     return 2;
   }
   // The scene as the balance, overrides included, makes it.
-  dulcora::Json scene;
-  try {
-    scene = dulcora::Json::parse(ReadFile(s.scenePath));
-  } catch (const std::exception& e) {
-    std::cerr << "dulcora: the scene " << s.scenePath << " is not JSON: " << e.what() << "\n";
-    return 2;
-  }
-  if (!balance.ApplyToScene(scene, error)) {
+  if (!balance.Prepare(s, error)) {
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
-  s.sceneText = scene.dump();
-  s.onNewRun = [balance](dulcora::AppContext& app) {
-    balance.ApplyToGame(dulcora::GameBalance::Of(app));
-  };
 
   dulcora::SimulationOptions sim;
   sim.persona = *persona;
