@@ -129,7 +129,8 @@ int BalanceSweep::Run(const std::string& program, const std::vector<std::string>
       }
     }
     cpu += row["summary"].value("wallSeconds", 0.0);
-    for (const auto& [k, v] : row["summary"].value("milestones", Json::object()).items())
+    const Json reached = row["summary"].value("milestones", Json::object());
+    for (const auto& [k, v] : reached.items())
       if (std::find(milestones.begin(), milestones.end(), k) == milestones.end())
         milestones.push_back(k);
     rows.push_back(std::move(row));

@@ -190,7 +190,15 @@ bool SimulationReport::Write(const Simulator& run, const std::string& dir, std::
     }
     if (total > 0) income.push_back(std::move(s));
   }
-  html += LineChart("Income per minute, by source", xLabel, income, true);
+  const std::string incomeChart = LineChart("Income per minute, by source", xLabel, income, true);
+  html += incomeChart;
+  // The same chart alone, for pages that show one.
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream svg(std::filesystem::path(dir) / "income.svg");
+    svg << incomeChart.substr(incomeChart.find("<svg"));
+  }
 
   Series money{"money in hand", "#2563eb", {}}, next{"the cheapest price on offer", "#dc2626", {}};
   for (const auto& x : samples) {

@@ -273,7 +273,7 @@ bool Simulator::Pay(const Offer& offer) {
     Purchase b{t_, offer.kind, offer.what, before - after, 0, played_};
     b.wait = t_ - (purchases_.empty() ? 0.0 : purchases_.back().t);
     purchases_.push_back(b);
-    if (offer.kind != "upgrade") Note(offer.what);
+    if (offer.kind != "upgrade" && offer.kind != "milestone") Note(offer.what);
     return true;
   }
   failed_.emplace_back(offer.what, offer.price);
@@ -324,7 +324,7 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
     for (std::size_t s = 0; s < panel.size(); ++s)
       ups.push_back({panel[s].get<double>(),
                      "line " + std::to_string(i + 1) + " milestone " + std::to_string(s + 1),
-                     "upgrade", {l + "/Milestones/Buy" + std::to_string(s)}, rate * 0.05});
+                     "milestone", {l + "/Milestones/Buy" + std::to_string(s)}, rate * 0.05});
   }
   for (int j = 0; j < kCheckouts; ++j) {
     if (!openCheckouts_[j]) continue;
@@ -349,7 +349,7 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
                  rate * 0.01});
   const Json shopPanel = Get("/Shop/Milestones", "UpgradeShopLine._costUpgrade");
   for (std::size_t s = 0; s < shopPanel.size(); ++s)
-    ups.push_back({shopPanel[s].get<double>(), "shop milestone " + std::to_string(s + 1), "upgrade",
+    ups.push_back({shopPanel[s].get<double>(), "shop milestone " + std::to_string(s + 1), "milestone",
                    {"/Shop/Milestones/Buy" + std::to_string(s)}, rate * 0.01});
   auto refused = [this](const Offer& o) {
     return std::find(failed_.begin(), failed_.end(), std::make_pair(o.what, o.price)) !=
@@ -448,7 +448,9 @@ void Simulator::Popups() {
   }
   if (Drawn("/Ui/Windows/Daily")) {
     source_ = "daily";
+    const double before = incomeTotal_["daily"];
     Press("/Ui/Windows/Daily/Close");
+    if (incomeTotal_["daily"] > before) Note("daily bonus");
     source_ = "sales";
   }
   if (Drawn("/Ui/Windows/Reward/Claim")) {
@@ -627,8 +629,8 @@ Json Simulator::Summary() const {
     }
     last = b.played;
   }
-  // A session is rewarded when it brings a level, a new line, checkout,
-  // expansion or manager.
+  // A session is rewarded when it brings a level, the daily bonus, a new
+  // line, checkout, expansion or manager, or a milestone (its achievement).
   const Persona& p = options_.persona;
   int rewarded = 0;
   const double length = p.sessionMinutes > 0 ? p.sessionMinutes * 60 : 1e18;
@@ -637,6 +639,8 @@ Json Simulator::Summary() const {
     for (const auto& [t, what] : milestones_)
       if (t >= start && t < start + length + 2 && what != "first sale" && what != "tutorial")
         any = true;
+    for (const auto& b : purchases_)
+      if (b.kind == "milestone" && b.t >= start && b.t < start + length + 2) any = true;
     rewarded += any;
   }
   Json s = {{"persona", p.name},
@@ -669,7 +673,7 @@ bool Simulator::WriteOutputs(std::ostream& err) const {
            "next_price,"
         << "stock_main,stock_line1,stock_line2,stock_line3,stock_line4,stock_line5,limit,capped\n";
     for (const auto& s : samples_) {
-      out << s.t / 60 << "," << s.money;
+      out << std::lround(s.t / 60) << "," << s.money;
       for (const char* k : kSources) out << "," << s.income.at(k);
       out << "," << s.level << "," << s.experience << "," << s.nextPrice;
       for (std::size_t i = 0; i < 6; ++i) out << "," << (i < s.stock.size() ? s.stock[i] : 0);
@@ -680,7 +684,7 @@ bool Simulator::WriteOutputs(std::ostream& err) const {
     std::ofstream out;
     if (!open(options_.seriesJsonl, out)) return false;
     for (const auto& s : samples_)
-      out << Json{{"minute", s.t / 60}, {"money", s.money}, {"income", s.income},
+      out << Json{{"minute", std::lround(s.t / 60)}, {"money", s.money}, {"income", s.income},
                   {"level", s.level}, {"experience", s.experience}, {"nextPrice", s.nextPrice},
                   {"stock", s.stock}, {"limit", s.limit}, {"capped", s.capped}}
                  .dump()
