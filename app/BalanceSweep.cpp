@@ -1,5 +1,6 @@
 #include "app/BalanceSweep.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -26,9 +27,13 @@ bool BalanceSweep::ParseAxis(const std::string& text, Axis& axis, std::string& e
   }
   axis.name = text.substr(0, eq);
   axis.values.clear();
-  std::stringstream list(text.substr(eq + 1));
+  // Values part at commas, or at bars when they are lists themselves
+  // (balance.dailyRewards=[1,2]|[3,4]).
+  const std::string values = text.substr(eq + 1);
+  const char separator = values.find('|') != std::string::npos ? '|' : ',';
+  std::stringstream list(values);
   std::string v;
-  while (std::getline(list, v, ','))
+  while (std::getline(list, v, separator))
     if (!v.empty()) axis.values.push_back(v);
   if (axis.values.empty()) {
     error = "--sweep " + axis.name + ": no values";
@@ -84,7 +89,13 @@ int BalanceSweep::Run(const std::string& program, const std::vector<std::string>
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&j.pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    // A run's timeline is in its summary; its errors still reach the terminal.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawn(&j.pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (failed != 0) {
       err << "dulcora: cannot start " << program << "\n";
       j.pid = 0;
       return false;
@@ -135,14 +146,21 @@ int BalanceSweep::Run(const std::string& program, const std::vector<std::string>
         milestones.push_back(k);
     rows.push_back(std::move(row));
   }
+  // A value with commas (a list) is quoted.
+  auto cell = [](const std::string& v) {
+    if (v.find_first_of(",\"") == std::string::npos) return v;
+    std::string q = "\"";
+    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+  };
   std::ofstream csv(fs::path(dir) / "sweep.csv");
-  for (const auto& n : names) csv << n << ",";
+  for (const auto& n : names) csv << cell(n) << ",";
   csv << "seed,level,money,longest_wait_s,rewarded_sessions,sessions,cap_at_s";
   for (const auto& m : milestones) csv << "," << m << "_s";
   csv << "\n";
   for (const auto& r : rows) {
     const Json& s = r["summary"];
-    for (const auto& n : names) csv << r["set"].value(n, std::string()) << ",";
+    for (const auto& n : names) csv << cell(r["set"].value(n, std::string())) << ",";
     csv << r["seed"].get<std::uint64_t>() << "," << s.value("level", 0) << ","
         << s.value("money", 0.0) << "," << s.value("longestWait", 0.0) << ","
         << s.value("rewardedSessions", 0) << "," << s.value("sessions", 0) << ",";

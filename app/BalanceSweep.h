@@ -14,7 +14,8 @@ class BalanceSweep {
     std::string name;  // balance.NAME
     std::vector<std::string> values;
   };
-  // "balance.NAME=A,B,C"; false with the reason when it is not one.
+  // "balance.NAME=A,B,C", or "balance.NAME=[..]|[..]" for lists; false with
+  // the reason when it is not one.
   static bool ParseAxis(const std::string& text, Axis& axis, std::string& error);
 
   // `program` is this executable; `base` the simulate arguments every run

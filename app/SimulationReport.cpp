@@ -230,15 +230,18 @@ bool SimulationReport::Write(const Simulator& run, const std::string& dir, std::
   std::map<std::string, std::string> limitColors = {{"production", "#f59e0b"},
                                                     {"trucks", "#ef4444"},
                                                     {"main storage", "#8b5cf6"},
-                                                    {"checkouts", "#10b981"},
-                                                    {"away", "#e5e7eb"}};
+                                                    {"checkouts", "#10b981"}};
+  // Played minutes only: the time away limits nothing.
+  std::vector<const Sample*> played;
+  for (const auto& x : samples)
+    if (x.limit != "away") played.push_back(&x);
   std::ostringstream strip;
-  strip << "<h2>What limits income</h2>\n<svg width=\"" << kW << "\" height=\"70\" "
-        << "xmlns=\"http://www.w3.org/2000/svg\" font-size=\"11\">\n";
-  const double w = (kW - kLeft - kRight) / std::max<std::size_t>(samples.size(), 1);
-  for (std::size_t i = 0; i < samples.size(); ++i)
+  strip << "<h2>What limits income (minutes played)</h2>\n<svg width=\"" << kW
+        << "\" height=\"70\" xmlns=\"http://www.w3.org/2000/svg\" font-size=\"11\">\n";
+  const double w = (kW - kLeft - kRight) / std::max<std::size_t>(played.size(), 1);
+  for (std::size_t i = 0; i < played.size(); ++i)
     strip << "<rect x=\"" << kLeft + w * static_cast<double>(i) << "\" y=\"10\" width=\""
-          << w + 0.5 << "\" height=\"30\" fill=\"" << limitColors[samples[i].limit] << "\"/>";
+          << w + 0.5 << "\" height=\"30\" fill=\"" << limitColors[played[i]->limit] << "\"/>";
   double lx = kLeft;
   for (const auto& [name, color] : limitColors) {
     strip << "<text x=\"" << lx << "\" y=\"58\" fill=\"" << color << "\">&#9632; " << name
