@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/Field.h"
-#include "host/GameSession.h"
+#include "app/GameSession.h"
 
 namespace dulcora {
 

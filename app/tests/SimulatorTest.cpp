@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "app/BalanceData.h"
-#include "core/GameComponents.h"
-#include "host/ManualClock.h"
+#include "app/GameComponents.h"
+#include "platform/Clock.h"
 #include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
 
@@ -33,7 +33,7 @@ Played Play(const std::string& persona, double seconds, const std::vector<std::s
   for (const auto& s : sets) EXPECT_TRUE(balance.Set(s, error)) << error;
   SessionOptions s;
   s.scenePath = DULCORA_SOURCE_DIR "/scene/dulcora.json";
-  s.clockStart = ManualClock::ParseIso("2026-12-23T10:00:00");
+  s.clockStart = DateTime::ParseIso("2026-12-23T10:00:00");
   EXPECT_TRUE(balance.Prepare(s, error)) << error;
   SimulationOptions o;
   o.persona = *Persona::Named(persona);
