@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <pthread.h>
 #include <CLI/CLI.hpp>
@@ -322,6 +323,31 @@ int Simulate(CommonOptions common, const SimulateOptions& o, const dulcora::Type
     return 2;
   }
   s.scripted = true;
+  // A run from a save plays on a copy: the player's save stays as it is.
+  std::filesystem::path saveCopy;
+  if (!s.savePath.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(s.savePath, ec)) {
+      std::cerr << "dulcora: --save: no save at " << s.savePath << "\n";
+      return 2;
+    }
+    saveCopy = std::filesystem::temp_directory_path() /
+               ("dulcora-simulate-" + std::to_string(getpid()) + ".db");
+    std::filesystem::copy_file(s.savePath, saveCopy,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::cerr << "dulcora: --save: cannot copy " << s.savePath << ": " << ec.message() << "\n";
+      return 2;
+    }
+    s.savePath = saveCopy.string();
+  }
+  struct RemoveCopy {
+    std::filesystem::path path;
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } removeCopy{saveCopy};
   s.clockStart = dulcora::DateTime::ParseIso(o.clock);
   if (!s.clockStart) {
     std::cerr << "dulcora: --clock: not an ISO 8601 local date-time: " << o.clock << "\n";

@@ -154,8 +154,14 @@ void Simulator::OnMoney(double balance) {
     return;
   }
   earned_ += delta;
-  incomeMinute_[source_] += delta;
-  incomeTotal_[source_] += delta;
+  // Sales go on while the persona collects something else: an amount that is
+  // a checkout's price of a sale is a sale.
+  std::string source = source_;
+  if (source != "sales")
+    for (int j = 0; j < kCheckouts; ++j)
+      if (openCheckouts_[j] && delta == Num(Checkout(j), "ShopLine._earnMoney")) source = "sales";
+  incomeMinute_[source] += delta;
+  incomeTotal_[source] += delta;
 }
 
 double Simulator::IncomeRate() const {
@@ -235,7 +241,8 @@ void Simulator::TakeSample() {
 void Simulator::Work() {
   const Persona& p = options_.persona;
   taps_ = std::min(taps_ + p.tapsPerSecond * kStep, p.tapsPerSecond * kStep * 2);
-  if (!p.taps) return;
+  // Even an idle player works the first line by hand until its manager runs it.
+  if (!p.taps && managed_[0]) return;
   const double stock = Num("/Logistics/MainStorage", "MainStorage.mainStorage");
   const double volume = Num("/Logistics/MainStorage", "MainStorage.mainStorageVolume");
   for (int j = 0; j < kCheckouts; ++j) {

@@ -16,6 +16,7 @@ struct Persona {
   std::string name;
   double tapsPerSecond = 3.0;   // taps and presses in the world a second
   bool taps = true;             // taps machines, sends trucks and sells by hand
+                                // (false: only until the first line has its manager)
   double saveSeconds = 120.0;   // saves for a big purchase this close in income time
   double goalShare = 0.1;       // the largest upgrade bought while saving, as a share of it
   bool payback = false;         // buys by the shortest payback time instead

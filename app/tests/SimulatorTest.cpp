@@ -64,6 +64,15 @@ TEST(Simulator, TheSameSeedPlaysTheSameGame) {
   EXPECT_EQ(a.samples.size(), 3u);  // minutes 0, 1 and 2
 }
 
+TEST(Simulator, EveryPersonaPlaysTheTutorialAndSells) {
+  for (const char* persona : {"attentive", "casual", "idle", "optimiser", "ads"}) {
+    const Played r = Play(persona, 60);
+    EXPECT_TRUE(r.summary["milestones"].contains("tutorial")) << persona;
+    EXPECT_GT(r.summary["income"]["sales"].get<double>(), 0) << persona;
+  }
+  EXPECT_EQ(Persona::Named("nobody"), nullptr);
+}
+
 TEST(Simulator, ABalanceOverrideChangesTheGameItPlays) {
   // The first line's manager priced out of reach, and a dearer first seller
   // upgrade from the game's own table.
