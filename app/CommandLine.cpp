@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <pthread.h>
 #include <CLI/CLI.hpp>
@@ -9,10 +10,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "app/BalanceData.h"
+#include "app/BalanceSweep.h"
 #include "app/GameComponents.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
@@ -23,7 +27,9 @@
 #include "app/SaveBackups.h"
 #include "app/SaveTransfer.h"
 #include "app/ScriptDriver.h"
+#include "app/Simulator.h"
 #include "app/TimeServer.h"
+#include "core/GameBalance.h"
 #include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
 #include "platform/Culture.h"
@@ -270,6 +276,205 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   return status;
 }
 
+struct SimulateOptions {
+  std::string persona = "attentive";
+  double hours = 0;
+  double days = 0;
+  double sessionMinutes = -1;
+  double everyHours = -1;
+  std::string clock = "2026-12-23T10:00:00";
+  std::string csv, jsonl, report, summary;
+  std::vector<std::string> sweeps;
+  std::vector<std::uint64_t> seeds;
+  int jobs = 0;
+  std::string balance;
+  bool check = false;
+  double checkDays = 0;
+};
+
+// The early pacing gates: the attentive player's first hour and a casual
+// player's first days. Prints what fails; true when all hold.
+bool CheckGates(const dulcora::Json& s, std::ostream& err) {
+  std::vector<std::string> problems;
+  const auto& m = s["milestones"];
+  auto before = [&](const std::string& what, double seconds) {
+    if (!m.contains(what) || m[what].get<double>() > seconds)
+      problems.push_back(what + " not within " + std::to_string(static_cast<int>(seconds)) + " s");
+  };
+  before("first sale", 60);
+  before("tutorial", 300);
+  if (s["persona"] == "casual") {
+    // Within two days: the second line and checkout; every session brings
+    // something; no wait longer than a session for the next purchase.
+    before("line 2", 2 * 86400);
+    before("checkout 2", 2 * 86400);
+    if (s["rewardedSessions"].get<int>() < s["sessions"].get<int>())
+      problems.push_back("only " + std::to_string(s["rewardedSessions"].get<int>()) + " of " +
+                         std::to_string(s["sessions"].get<int>()) + " sessions brought a reward");
+    if (s["longestWait"].get<double>() > s["sessionSeconds"].get<double>())
+      problems.push_back("a wait of " + std::to_string(s["longestWait"].get<double>()) +
+                         " s played for a purchase, longer than a session");
+  } else {
+    before("line 2", 600);
+    before("checkout 2", 900);
+    before("line 3", 1800);
+    before("line 4", 2700);
+  }
+  for (const auto& p : problems) err << "pacing check failed: " << p << "\n";
+  return problems.empty();
+}
+
+int Simulate(CommonOptions common, const SimulateOptions& o, const dulcora::TypeRegistry& types) {
+  std::string error;
+  auto persona = dulcora::Persona::Named(o.persona);
+  if (!persona) {
+    std::cerr << "dulcora: --persona: no persona " << o.persona << " (" << dulcora::Persona::Names()
+              << ")\n";
+    return 2;
+  }
+  if (o.sessionMinutes >= 0) persona->sessionMinutes = o.sessionMinutes;
+  if (o.everyHours >= 0) persona->everyHours = o.everyHours;
+  if (persona->sessionMinutes > 0 && persona->everyHours * 60 < persona->sessionMinutes) {
+    std::cerr << "dulcora: a session (" << persona->sessionMinutes
+              << " min) must fit between two starts (--every-hours)\n";
+    return 2;
+  }
+  // balance.NAME=VALUE goes to the balance, every other --set to the settings.
+  std::vector<std::string> balanceSets, settings;
+  for (const auto& s : common.overrides)
+    (s.rfind("balance.", 0) == 0 ? balanceSets : settings).push_back(s);
+
+  const double seconds = o.days > 0 ? o.days * 86400 : (o.hours > 0 ? o.hours : 1) * 3600;
+  if (!o.sweeps.empty()) {
+    std::vector<dulcora::BalanceSweep::Axis> axes;
+    for (const auto& text : o.sweeps) {
+      dulcora::BalanceSweep::Axis a;
+      if (!dulcora::BalanceSweep::ParseAxis(text, a, error)) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+      axes.push_back(a);
+    }
+    if (o.report.empty()) {
+      std::cerr << "dulcora: a sweep writes its table and report in --report DIR\n";
+      return 2;
+    }
+    std::vector<std::string> base = {"--persona", o.persona, "--hours", std::to_string(seconds / 3600),
+                                     "--clock", o.clock};
+    if (o.sessionMinutes >= 0) base.insert(base.end(), {"--session-minutes", std::to_string(o.sessionMinutes)});
+    if (o.everyHours >= 0) base.insert(base.end(), {"--every-hours", std::to_string(o.everyHours)});
+    if (!o.balance.empty()) base.insert(base.end(), {"--balance", o.balance});
+    if (!common.scene.empty()) base.insert(base.end(), {"--scene", common.scene});
+    if (!common.config.empty()) base.insert(base.end(), {"--config", common.config});
+    if (common.fps != 0) base.insert(base.end(), {"--fps", std::to_string(common.fps)});
+    for (const auto& s : common.overrides) base.insert(base.end(), {"--set", s});
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = o.jobs > 0 ? o.jobs : cores;
+    std::vector<std::uint64_t> seeds = o.seeds.empty() ? std::vector<std::uint64_t>{1} : o.seeds;
+    dulcora::BalanceSweep sweep;
+    return sweep.Run("/proc/self/exe", base, axes, seeds, jobs, o.report, std::cout, std::cerr);
+  }
+
+  dulcora::BalanceData balance;
+  const std::string balancePath =
+      o.balance.empty()
+          ? (std::filesystem::path(DULCORA_SOURCE_DIR) / "scene" / "balance.json").string()
+          : o.balance;
+  if (!balance.Load(balancePath, error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  for (const auto& s : balanceSets)
+    if (!balance.Set(s.substr(8), error)) {
+      std::cerr << "dulcora: --set " << s << ": " << error << "\n";
+      return 2;
+    }
+  common.overrides = settings;
+  dulcora::SessionOptions s;
+  if (!BuildSession(common, s, error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  s.scripted = true;
+  // A run from a save plays on a copy: the player's save stays as it is.
+  std::filesystem::path saveCopy;
+  if (!s.savePath.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(s.savePath, ec)) {
+      std::cerr << "dulcora: --save: no save at " << s.savePath << "\n";
+      return 2;
+    }
+    saveCopy = std::filesystem::temp_directory_path() /
+               ("dulcora-simulate-" + std::to_string(getpid()) + ".db");
+    std::filesystem::copy_file(s.savePath, saveCopy,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::cerr << "dulcora: --save: cannot copy " << s.savePath << ": " << ec.message() << "\n";
+      return 2;
+    }
+    s.savePath = saveCopy.string();
+  }
+  struct RemoveCopy {
+    std::filesystem::path path;
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } removeCopy{saveCopy};
+  s.clockStart = dulcora::DateTime::ParseIso(o.clock);
+  if (!s.clockStart) {
+    std::cerr << "dulcora: --clock: not an ISO 8601 local date-time: " << o.clock << "\n";
+    return 2;
+  }
+  // The scene as the balance, overrides included, makes it.
+  if (!balance.Prepare(s, error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+
+  dulcora::SimulationOptions sim;
+  sim.persona = *persona;
+  sim.seconds = seconds;
+  sim.seriesCsv = o.csv;
+  sim.seriesJsonl = o.jsonl;
+  sim.summaryJson = o.summary;
+  sim.reportDir = o.report;
+  if (!o.report.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.report, ec);
+    if (ec) {
+      std::cerr << "dulcora: cannot create " << o.report << ": " << ec.message() << "\n";
+      return 2;
+    }
+    const std::filesystem::path dir = o.report;
+    if (sim.seriesCsv.empty()) sim.seriesCsv = (dir / "series.csv").string();
+    if (sim.seriesJsonl.empty()) sim.seriesJsonl = (dir / "series.jsonl").string();
+    if (sim.summaryJson.empty()) sim.summaryJson = (dir / "summary.json").string();
+  }
+  const auto started = std::chrono::steady_clock::now();
+  dulcora::Simulator run(std::move(s), sim, types);
+  const int status = run.Run(std::cerr);
+  if (status != 0) return status;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  dulcora::Json summary = run.Summary();
+  summary["wallSeconds"] = wall;
+  summary["seed"] = s.seed;
+  summary["sessionSeconds"] = persona->sessionMinutes > 0 ? persona->sessionMinutes * 60 : seconds;
+  if (!sim.summaryJson.empty()) {
+    std::ofstream out(sim.summaryJson);
+    out << summary.dump(1) << "\n";
+  }
+  for (const auto& [t, what] : run.milestones()) {
+    const long sec = std::lround(t);
+    std::printf("%3ld:%02ld:%02ld  %s\n", sec / 3600, sec % 3600 / 60, sec % 60, what.c_str());
+  }
+  std::printf("%.0f s on the clock (%.0f played) simulated in %.1f s: %.0fx\n", seconds,
+              summary["played"].get<double>(), wall, summary["played"].get<double>() / std::max(wall, 1e-9));
+  if (o.check) return CheckGates(summary, std::cerr) ? 0 : 1;
+  return 0;
+}
+
 }  // namespace
 
 int dulcora::RunCommandLine(int argc, char** argv,
@@ -335,6 +540,33 @@ int dulcora::RunCommandLine(int argc, char** argv,
   timeserver->add_option("--host", timeHost, "Address to bind (default 127.0.0.1)");
   timeserver->add_option("--port", timePort, "Port (default 8080, the default time-server URL)")
       ->check(CLI::Range(0, 65535));
+  CommonOptions simOpts;
+  SimulateOptions simulate;
+  auto* sim = app.add_subcommand(
+      "simulate", "Play the game scene headless as a simulated player and measure its balance");
+  AddCommon(*sim, simOpts);
+  sim->add_option("--persona", simulate.persona,
+                  std::string("Who plays: ") + dulcora::Persona::Names() + " (default attentive)");
+  sim->add_option("--hours", simulate.hours, "Hours on the clock to simulate (default 1)");
+  sim->add_option("--days", simulate.days, "Days on the clock to simulate");
+  sim->add_option("--session-minutes", simulate.sessionMinutes,
+                  "Minutes a session lasts (casual 5, idle 3; 0: no breaks)");
+  sim->add_option("--every-hours", simulate.everyHours,
+                  "Hours from one session's start to the next (casual 4, idle 12)");
+  sim->add_option("--clock", simulate.clock, "Start of the local clock (default 2026-12-23T10:00:00)");
+  sim->add_option("--csv", simulate.csv, "Write the time series (a row a game minute) as CSV");
+  sim->add_option("--jsonl", simulate.jsonl, "Write the time series and purchases as JSON lines");
+  sim->add_option("--summary", simulate.summary, "Write the milestones and figures as JSON");
+  sim->add_option("--report", simulate.report,
+                  "Write the HTML report (and the series) in this folder");
+  sim->add_option("--balance", simulate.balance, "The balance file (default scene/balance.json)");
+  sim->add_option("--sweep", simulate.sweeps,
+                  "balance.NAME=A,B,C: run every combination (with every seed) in parallel");
+  sim->add_option("--seeds", simulate.seeds, "Seeds of a sweep's runs (default 1)")->delimiter(',');
+  sim->add_option("--jobs", simulate.jobs, "Parallel runs of a sweep (default: the cores)")
+      ->check(CLI::Range(1, 256));
+  sim->add_flag("--check", simulate.check, "Check the early pacing gates; exit 1 if one fails");
+
   auto* describe = app.add_subcommand(
       "describe", "Print every component type a scene may use, with its fields and operations");
 
@@ -401,6 +633,7 @@ int dulcora::RunCommandLine(int argc, char** argv,
     std::cout << dulcora::DescribeTypes(types).dump(1) << "\n";
     return 0;
   }
+  if (*sim) return Simulate(simOpts, simulate, types);
   if (*script) {
     dulcora::SessionOptions s;
     if (!BuildSession(scriptOpts, s, error)) {

@@ -137,6 +137,7 @@ void GameSession::NewRun() {
   };
   app_ = std::make_unique<AppContext>(sv);
   host_ = std::make_unique<Host>(*app_, options_.timing);
+  if (options_.onNewRun) options_.onNewRun(*app_);
   started_ = false;
 }
 
@@ -155,6 +156,8 @@ std::unique_ptr<LocaleTable> GameSession::LoadLocale(const std::string& culture,
 
 std::vector<std::string> GameSession::LoadScene() {
   SceneLoader loader(types_);
+  if (!options_.sceneText.empty())
+    return loader.LoadText(options_.sceneText, options_.scenePath, host_->scene());
   return loader.LoadFile(options_.scenePath, host_->scene());
 }
 

@@ -59,6 +59,12 @@ struct SessionOptions {
   // The game's diagnostic log: echoed to stderr, and/or appended to this file.
   bool echoLog = false;
   std::string logPath;
+  // Set: the scene's JSON text, read instead of the file at scenePath (whose
+  // folder still holds the locale tables). Simulations load an edited scene.
+  std::string sceneText;
+  // Runs on every new application run's context before its scene loads
+  // (simulations set the balance tables here).
+  std::function<void(AppContext&)> onNewRun;
 };
 
 // One game on one save: the outside services, and the application run

@@ -13,7 +13,8 @@ class AppContext;
 
 // The balance tables every price, income and capacity is computed from. One
 // value per application run (a restart starts from these values again); only
-// SellerMultiplier changes while the game runs.
+// SellerMultiplier changes while the game runs. The tables are the game's own;
+// a simulation may set other values before a run's scene loads.
 class GameBalance {
  public:
   static GameBalance& Of(AppContext& app);
@@ -25,16 +26,16 @@ class GameBalance {
   static std::int32_t Truncate(double value);
 
   std::int32_t SellerMultiplier = 1;
-  const ::dulcora::PlayerLevelBalance PlayerLevelBalance{150, 2};
+  ::dulcora::PlayerLevelBalance PlayerLevelBalance{150, 2};
   // Rows by the shop line's index.
-  const std::array<ShopLineBalance, 4> ShopLines{{
+  std::array<ShopLineBalance, 4> ShopLines{{
       {15, 15, 1, 1.05f},
       {700, 2000, 10, 1.05f},
       {10000, 25000, 50, 1.05f},
       {50000, 100000, 100, 1.05f},
   }};
   // Rows by the truck's line index.
-  const std::array<CarStorageBalance, 5> CarStorage{{
+  std::array<CarStorageBalance, 5> CarStorage{{
       {15, 1.17, 5},
       {1000, 1.17, 30},
       {2500, 1.17, 50},
@@ -42,13 +43,19 @@ class GameBalance {
       {20000, 1.17, 130},
   }};
   // Rows by the factory machine's line index; only the first line grows by 1.2.
-  const std::array<FactoryLineBalance, 5> FactoryLine{{
+  std::array<FactoryLineBalance, 5> FactoryLine{{
       {10, 1.2},
       {10000, 1.17},
       {25000, 1.17},
       {100000, 1.17},
       {500000, 1.17},
   }};
+  // A seller upgrade's cost and a sale's income grow by these each level
+  // (single-precision values widened, as the game computes them).
+  double ShopUpgradeCostGrowth = static_cast<double>(1.15f);
+  double ShopEarningGrowth = static_cast<double>(1.05f);
+  // The special reward of the level-9 popup.
+  double BigReward = 25000.0;
 };
 
 }  // namespace dulcora

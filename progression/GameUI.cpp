@@ -37,7 +37,6 @@ constexpr double kTopUpTarget = 5000.0;
 constexpr double kTopUpExtra = 500.0;
 constexpr int kTopUpRandomFrom = 500;
 constexpr int kTopUpRandomTo = 1500;  // exclusive
-constexpr double kBigReward = 25000.0;
 
 void Show(const ObjectRef& object, bool shown) {
   if (GameObject* o = object.get()) o->SetActive(shown);
@@ -285,7 +284,7 @@ void GameUI::CheckLevelReward() {
             : static_cast<double>(app().services().random->Range(kTopUpRandomFrom, kTopUpRandomTo));
     Fire(_levelRewardAnimator, "show");
   } else if (level == kBigRewardLevel) {
-    _levelRewardMoneyTemp = kBigReward;
+    _levelRewardMoneyTemp = GameBalance::Of(app()).BigReward;
     Fire(_levelRewardAnimator, "show");
   }
   if (Text* label = levelRewardDisplayText.get())

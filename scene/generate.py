@@ -3,8 +3,8 @@
 
 The scene repeats itself (five factory lines, four shop lines, six customers
 each), so it is written from code: run `python3 scene/generate.py` after a
-change and commit both files. The balance values are explained in
-docs/balance.md.
+change and commit both files. The balance values live in scene/balance.json
+and are explained in docs/balance.md.
 
 World layout (metres, y up): the factory on the left (x < 0), the main
 storage in the middle, the shop on the right (x > 6). The camera looks down
@@ -21,6 +21,8 @@ import json
 import pathlib
 
 OUT = pathlib.Path(__file__).with_name("dulcora.json")
+# The designer's values: prices, rewards, timers and quantities.
+BALANCE = json.loads(pathlib.Path(__file__).with_name("balance.json").read_text())
 
 # Where the world's own frame starts; the camera pans at y 3.7, z -6.
 WORLD_ORIGIN = (0.0, -11.3, 6.0)
@@ -36,14 +38,14 @@ LINES = 5
 LINE_X = [-28 + 6 * i for i in range(LINES)]
 # Staged cakes on lines 0, 2, 4; stepped sweets with cutter and gripper on 1, 3.
 STEPPED = [False, True, False, True, False]
-FACTORY_COEF_QTY = [1, 4, 12, 30, 80]
-CREATE_TIMER = [4.0, 4.0, 4.0, 5.0, 5.0]
-CAKE_SPEED = [0.04, 0.035, 0.035, 0.03, 0.03]
+FACTORY_COEF_QTY = BALANCE["factoryCoefQty"]
+CREATE_TIMER = BALANCE["createTimer"]
+CAKE_SPEED = BALANCE["cakeSpeed"]
 # The factory line purchase: entry i is factory line i; line 0 is owned from
 # the start (its entry has no price and no looks).
-FACTORY_PRICE = [0, 1500, 30000, 250000, 2000000]
-LEVEL_TO_OPEN = [1, 2, 11, 14, 18]
-MAIN_STORAGE_FIRST_PRICE = 60
+FACTORY_PRICE = BALANCE["factoryPrice"]
+LEVEL_TO_OPEN = BALANCE["levelToOpen"]
+MAIN_STORAGE_FIRST_PRICE = BALANCE["mainStorageFirstPrice"]
 TRUCK_COLORS = ["#E05A47", "#4A90D9", "#F2B134", "#58B368", "#9B6BD3"]
 CAKE_COLORS = [["#F6E3C5", "#F4B6C2", "#E8577E"], ["#C9A27E", "#8E5B3A"],
                ["#FFF1B5", "#FFD166", "#EF8A17"], ["#B8E1F2", "#4FA3D1"],
@@ -356,13 +358,13 @@ def main_storage():
 
 SHOP_LINES = 4
 SHOP_X = [10 + 5 * j for j in range(SHOP_LINES)]
-SALE_SECONDS = [2.5, 3.0, 3.5, 4.0]
-COST_BUY_LINE = [0, 1500, 30000, 200000]
+SALE_SECONDS = BALANCE["saleSeconds"]
+COST_BUY_LINE = BALANCE["costBuyLine"]
 # The first checkout's manager closes the tutorial, which holds the camera over
 # the shop with the player's money spent on the seller: it is free (and sold
 # for money only, never for an ad).
-COST_SELLER_MANAGER = [0, 6000, 80000, 800000]
-EXPAND_PRICE = [0, 2500, 50000, 300000]
+COST_SELLER_MANAGER = BALANCE["costSellerManager"]
+EXPAND_PRICE = BALANCE["expandPrice"]
 
 
 def buyer(j, k):
@@ -526,10 +528,9 @@ def windows():
 
 
 SELLER_HIRE_NOTE = "managers"
-FACTORY_MANAGER_PRICE = [250, 15000, 120000, 600000, 8000000]
-MILESTONE_COSTS = [[40, 120, 900], [2000, 6000, 45000], [60000, 180000, 1350000],
-                   [500000, 1500000, 11250000], [4000000, 12000000, 90000000]]
-SHOP_MILESTONE_COSTS = [80, 300, 2500]
+FACTORY_MANAGER_PRICE = BALANCE["factoryManagerPrice"]
+MILESTONE_COSTS = BALANCE["milestoneCosts"]
+SHOP_MILESTONE_COSTS = BALANCE["shopMilestoneCosts"]
 
 
 def line(name, value, y, size=36, caption=None):
@@ -714,9 +715,8 @@ TUTORIAL_TEXTS = [
 # tutorial goes back to line 0, where the player goes on baking.
 TUTORIAL_CAMERA_X = [-26, -26, -26, -26, 10, 10, 10, 10, 10, -26]
 # Paid at levels 2, 3, ...; past the end the last entry stands.
-LEVEL_REWARDS = [75, 150, 300, 600, 1200, 2500, 5000, 10000, 16000, 25000, 40000, 64000, 100000,
-                 160000, 250000, 400000, 640000, 1000000, 1600000]
-DAILY_REWARDS = [200, 800, 0, 1500, 3000, 5000, 10000, 25000]
+LEVEL_REWARDS = BALANCE["levelRewards"]
+DAILY_REWARDS = BALANCE["dailyRewards"]
 PACK_OPS = ["Buy_Money_099", "Buy_Money_299", "Buy_Money_499", "Buy_Money_999", "Buy_Money_1999"]
 
 
@@ -959,17 +959,32 @@ RU = {
 
 
 def locales():
+    """The locale tables: file path -> text."""
     terms = sorted(TERMS | CODE_TERMS | {t for t in TUTORIAL_TEXTS if t})
     missing = [t for t in terms if t not in RU]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")
     folder = OUT.with_name("locale")
-    folder.mkdir(exist_ok=True)
-    (folder / "en.json").write_text(json.dumps({t: t for t in terms}, indent=1, ensure_ascii=False) + "\n")
-    (folder / "ru.json").write_text(json.dumps({t: RU[t] for t in terms}, indent=1, ensure_ascii=False) + "\n")
+    return {folder / "en.json": json.dumps({t: t for t in terms}, indent=1, ensure_ascii=False) + "\n",
+            folder / "ru.json": json.dumps({t: RU[t] for t in terms}, indent=1, ensure_ascii=False) + "\n"}
+
+
+def outputs():
+    """Every file the generator writes: path -> text (the scene first, so its terms are known)."""
+    files = {OUT: json.dumps(scene(), indent=1, ensure_ascii=False) + "\n"}
+    files.update(locales())
+    return files
 
 
 if __name__ == "__main__":
-    OUT.write_text(json.dumps(scene(), indent=1, ensure_ascii=False) + "\n")
-    locales()
+    import sys
+    if sys.argv[1:] == ["--check"]:
+        # The committed scene must be what the committed balance and layout make.
+        stale = [str(p) for p, text in outputs().items() if not p.exists() or p.read_text() != text]
+        for p in stale:
+            print(f"{p} is not what scene/generate.py makes: run it and commit the result", file=sys.stderr)
+        sys.exit(1 if stale else 0)
+    for path, text in outputs().items():
+        path.parent.mkdir(exist_ok=True)
+        path.write_text(text)
     print(f"wrote {OUT} and its locale tables")

@@ -27,11 +27,6 @@ namespace dulcora {
 
 namespace {
 
-// The growth factors have always been single-precision constants; the
-// arithmetic around them is double.
-constexpr double kUpgradeCostGrowth = static_cast<double>(1.15f);
-constexpr double kEarningGrowth = static_cast<double>(1.05f);
-
 // Where each of the first six customers starts, by its place in the list; the
 // NextStep that follows sends the first to the counter.
 constexpr std::int32_t kStartPositions[] = {3, 2, 1, 0, -1, 4};
@@ -193,16 +188,18 @@ void ShopLine::Selling() {
 }
 
 std::int32_t ShopLine::CostAtLevel(std::int32_t level) {
-  return GameBalance::Truncate(Row().BaseUpgradeCost *
-                               std::pow(kUpgradeCostGrowth, static_cast<double>(level)));
+  return GameBalance::Truncate(
+      Row().BaseUpgradeCost *
+      std::pow(GameBalance::Of(app()).ShopUpgradeCostGrowth, static_cast<double>(level)));
 }
 
 double ShopLine::UpdateEarnMoney() {
   const ShopLineBalance& row = Row();
   const double level = static_cast<double>(_levelSeller);
+  const GameBalance& balance = GameBalance::Of(app());
   costUpgrade = CostAtLevel(_levelSeller);
-  _earnMoney = row.BaseIncome * std::pow(kEarningGrowth, level) *
-               static_cast<double>(GameBalance::Of(app()).SellerMultiplier);
+  _earnMoney = row.BaseIncome * std::pow(balance.ShopEarningGrowth, level) *
+               static_cast<double>(balance.SellerMultiplier);
   return _earnMoney;
 }
 
