@@ -5,7 +5,9 @@
 
 #include "host/CultureInfo.h"
 #include "host/CurlHttpClient.h"
+#include "host/JsonFile.h"
 #include "host/MemoryStore.h"
+#include "host/SaveLock.h"
 #include "host/SceneLoader.h"
 #include "host/SqliteStore.h"
 #include "host/SystemClock.h"
@@ -38,13 +40,39 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
   std::unique_ptr<GameSession> s(new GameSession(std::move(options), types));
   const SessionOptions& o = s->options_;
 
+  // A scene or locale table that does not read stops the start before the
+  // save is opened, so a bad file never leaves a new save behind.
+  if (!JsonFile::Read(o.scenePath, error)) return nullptr;
+  for (const std::string& name : CultureInfo::Names()) {
+    const auto file = LocaleDir(o.scenePath) / (LanguageOf(name) + ".json");
+    if (std::filesystem::exists(file) && !LocaleTable::Load(file.string(), error)) return nullptr;
+  }
+
   if (o.savePath.empty()) {
     auto memory = std::make_unique<MemoryStore>();
     s->records_ = memory.get();
     s->store_ = std::move(memory);
   } else {
+    // The lock first, so a second game on the save stops before it reads it.
+    std::string lockError;
+    bool inUse = false;
+    s->lock_ = SaveLock::Acquire(o.savePath, lockError, inUse);
+    if (inUse) {
+      error = lockError;
+      return nullptr;
+    }
+    // Any other trouble with the lock file (no such directory, say) the store
+    // explains better; a save that opens all the same is refused for it.
     auto sqlite = SqliteStore::Open(o.savePath, error);
-    if (!sqlite) return nullptr;
+    if (!sqlite) {
+      if (s->lock_) s->lock_->Abandon();
+      return nullptr;
+    }
+    if (s->lock_ == nullptr) {
+      error = lockError;
+      return nullptr;
+    }
+    s->sqlite_ = sqlite.get();
     s->records_ = sqlite.get();
     s->store_ = std::move(sqlite);
   }
@@ -163,15 +191,39 @@ std::vector<std::string> GameSession::Start() {
 void GameSession::Frame() {
   if (manualClock_) manualClock_->Advance(1.0 / static_cast<double>(options_.timing.frameRate));
   host_->Step();
+  CheckSave();
 }
 
 void GameSession::Pause(bool paused) {
   host_->Pause(paused);
+  CheckSave();
 }
 
 void GameSession::Quit() {
   if (started_) host_->Quit();
   store_->Commit();
+  CheckSave();
+}
+
+void GameSession::KeepSaving() {
+  if (saveProblem_.empty()) return;
+  store_->Commit();
+  CheckSave();
+}
+
+void GameSession::CheckSave() {
+  if (sqlite_ == nullptr) return;
+  const std::string why = sqlite_->LastError();
+  if (why.empty()) {
+    if (!saveProblem_.empty()) log_.Write("saving works again: nothing was lost");
+    saveProblem_.clear();
+    return;
+  }
+  if (!saveProblem_.empty()) return;
+  saveProblem_ = sqlite_->DiskFull() ? "progress is not being saved: the disk is full"
+                                     : "progress is not being saved: " + why;
+  log_.Write("error: " + saveProblem_ + " (" + why +
+             "); the game keeps it in memory and saves it again every frame until it works");
 }
 
 std::vector<std::string> GameSession::Reload() {

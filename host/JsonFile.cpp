@@ -6,9 +6,64 @@
 #include <iterator>
 
 namespace dulcora {
+namespace {
 
-std::optional<nlohmann::json> JsonFile::Read(const std::string& path, std::string& error) {
-  using nlohmann::json;
+using nlohmann::json;
+
+// The library's tree builder, which also keeps where the parser stopped: an
+// overflowing number is reported through the same call as a syntax error,
+// and only here does its place survive.
+class PlacedDomParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit PlacedDomParser(json& root) : json_sax_dom_parser(root, false) {}
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+    stop = position;
+    reason = e.what();
+    failed = true;
+    return false;
+  }
+  std::size_t stop = 0;
+  std::string reason;
+  bool failed = false;
+};
+
+// "[json.exception.parse_error.101] parse error at line 1, column 2: syntax
+// error ..." → "syntax error ..."
+std::string Reason(const std::string& what) {
+  if (const auto p = what.find("syntax error"); p != std::string::npos) return what.substr(p);
+  if (const auto p = what.find("] "); p != std::string::npos) return what.substr(p + 2);
+  return what;
+}
+
+}  // namespace
+
+std::optional<json> JsonFile::Parse(std::string_view text, std::size_t& stop,
+                                    std::string& reason) {
+  json root;
+  PlacedDomParser sax(root);
+  const bool ok = json::sax_parse(text.begin(), text.end(), &sax);
+  if (ok && !sax.failed) return root;
+  // Positions count characters read, so the offending one is the last read.
+  stop = std::min<std::size_t>(sax.stop == 0 ? 0 : sax.stop - 1, text.size());
+  reason = sax.failed ? Reason(sax.reason) : "malformed JSON";
+  return std::nullopt;
+}
+
+std::string JsonFile::Place(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(offset - lineStart + 1);
+}
+
+std::optional<json> JsonFile::Read(const std::string& path, std::string& error) {
   std::error_code ec;
   std::ifstream in;
   if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
@@ -21,26 +76,11 @@ std::optional<nlohmann::json> JsonFile::Read(const std::string& path, std::strin
     error = path + ": cannot be read";
     return std::nullopt;
   }
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    // e.byte is the 1-based offset of the character where parsing stopped.
-    const std::size_t stop = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < stop; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
-    const std::string what = e.what();
-    const std::size_t reason = what.find(": ");
-    error = path + ":" + std::to_string(line) + ":" + std::to_string(stop - lineStart + 1) + ": " +
-            (reason == std::string::npos ? what : what.substr(reason + 2));
-    return std::nullopt;
-  }
+  std::size_t stop = 0;
+  std::string reason;
+  auto parsed = Parse(text, stop, reason);
+  if (!parsed) error = path + ":" + Place(text, stop) + ": " + reason;
+  return parsed;
 }
-
 
 }  // namespace dulcora

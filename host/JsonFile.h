@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,13 @@ namespace dulcora {
 class JsonFile {
  public:
   static std::optional<nlohmann::json> Read(const std::string& path, std::string& error);
+  // Parses text without throwing. On failure `stop` is the 0-based offset
+  // where parsing stopped and `reason` says why (bad syntax, a number too
+  // large for a double, bytes that are not UTF-8).
+  static std::optional<nlohmann::json> Parse(std::string_view text, std::size_t& stop,
+                                             std::string& reason);
+  // "line:column" (1-based) of a byte offset in text.
+  static std::string Place(std::string_view text, std::size_t offset);
 };
 
 }  // namespace dulcora

@@ -1,5 +1,6 @@
 #include "host/ManualClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -40,8 +41,16 @@ void AppendPadded(std::string& out, int value, std::size_t width) {
 
 }  // namespace
 
+DateTime ManualClock::Earliest() {
+  return DateTime::FromCivil(1, 1, 1);
+}
+
+DateTime ManualClock::Latest() {
+  return DateTime::FromCivil(9999, 12, 31, 23, 59, 59, 999999);
+}
+
 void ManualClock::Set(DateTime value) {
-  now_ = value;
+  now_ = std::clamp(value, Earliest(), Latest());
   carryMicros_ = 0;
 }
 
@@ -50,13 +59,13 @@ void ManualClock::Advance(double seconds) {
   const double total = seconds * 1e6 + carryMicros_;
   if (std::fabs(total) >= 0x1p62) {
     // Too far for the microsecond carry to matter; the time saturates.
-    now_ = now_.AddSeconds(seconds);
-    carryMicros_ = 0;
+    Set(now_.AddSeconds(seconds));
     return;
   }
   const double whole = std::floor(total);
-  carryMicros_ = total - whole;
-  now_ = now_.AddSeconds(whole / 1e6);
+  const double carry = total - whole;
+  Set(now_.AddSeconds(whole / 1e6));
+  carryMicros_ = carry;
 }
 
 std::optional<DateTime> ManualClock::ParseIso(std::string_view text) {

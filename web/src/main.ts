@@ -13,6 +13,7 @@ import { World } from "./world";
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
 const status = document.getElementById("status")!;
+const saving = document.getElementById("saving")!;
 
 const stage = new Stage(stageElement);
 const model = new SceneModel();
@@ -136,6 +137,11 @@ function onMessage(m: ServerMessage): void {
       return services.openUrl(m.url);
     case "notification":
       return services.notify(m.title, m.text);
+    case "saving":
+      // The game keeps playing and keeps trying; the player should know.
+      saving.hidden = m.ok;
+      saving.textContent = m.ok ? "" : (m.message ?? "");
+      return;
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

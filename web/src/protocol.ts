@@ -65,6 +65,7 @@ export type ServerMessage =
   | { type: "ad"; showing: boolean }
   | { type: "url"; url: string }
   | { type: "notification"; channel: string; title: string; text: string }
+  | { type: "saving"; ok: boolean; message?: string }
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
