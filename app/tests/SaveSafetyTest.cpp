@@ -2,7 +2,13 @@
 // disk that fills up, a second game on the same save, bytes that are not
 // text, commands in an odd order.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +23,8 @@
 #include "host/SqliteStore.h"
 #include "host/TypeRegistry.h"
 #include "host/example/ExampleComponents.h"
+
+extern "C" char** environ;
 
 namespace dulcora {
 namespace {
@@ -201,6 +209,82 @@ TEST_F(SaveSafetyTest, ABadSceneLeavesNoSaveBehind) {
   EXPECT_EQ(error, scene.string() + ":2:16: number overflow parsing '1e999'");
   EXPECT_FALSE(fs::exists(save_));
   EXPECT_FALSE(fs::exists(save_ + ".lock"));
+}
+
+// The real program on a pipe, as a tool would drive it.
+class Driver {
+ public:
+  explicit Driver(const std::vector<std::string>& args) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = ::fdopen(in[1], "w");
+    from_ = ::fdopen(out[0], "r");
+  }
+  ~Driver() {
+    if (pid_ > 0) Kill();
+    std::fclose(to_);
+    std::fclose(from_);
+  }
+  // Sends lines and waits for the next output line.
+  std::string Ask(const std::string& lines) {
+    std::fputs(lines.c_str(), to_);
+    std::fflush(to_);
+    char buffer[4096];
+    return std::fgets(buffer, sizeof buffer, from_) != nullptr ? buffer : "";
+  }
+  int Kill() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+TEST_F(SaveSafetyTest, AFramesChangesAreInTheSaveBeforeTheNextFrame) {
+  const char* bin = std::getenv("DULCORA_BIN");
+  if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names no program";
+  Driver driver({bin, "script", "--scene", kExample, "--save", save_, "-"});
+  // A credit, one frame, then a query that answers once the frame is over.
+  const std::string answer = driver.Ask("press /Ui/AddFive\npress /Ui/AddFive\nframes 1\nclock\n");
+  ASSERT_NE(answer.find("\"cmd\":\"clock\""), std::string::npos) << answer;
+  const int status = driver.Kill();
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(SavedInt("taps"), 10);
+}
+
+TEST_F(SaveSafetyTest, ASecondProgramOnTheSaveExitsWithoutTouchingIt) {
+  const char* bin = std::getenv("DULCORA_BIN");
+  if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names no program";
+  Driver first({bin, "script", "--scene", kExample, "--save", save_, "-"});
+  ASSERT_NE(first.Ask("press /Ui/AddFive\nframes 1\nclock\n").find("clock"), std::string::npos);
+  const std::string before = Bytes(save_);
+  const std::string command = std::string(bin) + " script --scene " + kExample + " --save " +
+                              save_ + " - >/dev/null 2>&1 <<'EOF'\nstore set taps int 1\nEOF";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(Bytes(save_), before);
+  first.Kill();
+  EXPECT_EQ(SavedInt("taps"), 5);
 }
 
 }  // namespace
