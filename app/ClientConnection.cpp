@@ -1,5 +1,8 @@
 #include "app/ClientConnection.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
@@ -18,8 +21,7 @@ constexpr auto kRateRefusalInterval = std::chrono::seconds(1);
 // Past this much above the size limit a message is not even read in full:
 // the connection is closed (1009, message too big).
 constexpr std::size_t kHardSizeFactor = 16;
-// Dropped messages in a row, in seconds of the allowed rate, that close the
-// connection.
+// Dropped messages, in seconds of the allowed rate, that close the connection.
 constexpr double kFloodSeconds = 5.0;
 
 }  // namespace
@@ -78,14 +80,16 @@ void ClientConnection::OnRead(beast::error_code ec, std::size_t bytes) {
 
 bool ClientConnection::WithinRate() {
   const auto now = RateLimiter::Clock::now();
-  if (limiter_.Allow(now)) {
-    dropped_ = 0;
-    return true;
-  }
-  // A client that goes on past the limit for this many seconds' worth of
-  // messages is not a page any more: it is let go.
   const double perSecond = server_.options().messagesPerSecond;
-  if (++dropped_ > static_cast<std::size_t>(kFloodSeconds * perSecond)) {
+  // Dropped messages count up and fade at half the allowed rate, so a burst
+  // is forgiven and a client that goes on well past the limit (a flood, or
+  // twice the rate for some seconds) is not a page any more: it is let go.
+  const double since = std::chrono::duration<double>(now - lastDropCheck_).count();
+  lastDropCheck_ = now;
+  dropScore_ = std::max(0.0, dropScore_ - std::max(0.0, since) * perSecond / 2);
+  if (limiter_.Allow(now)) return true;
+  dropScore_ += 1;
+  if (dropScore_ > kFloodSeconds * perSecond) {
     Close("too many messages", websocket::close_code::policy_error);
     return false;
   }

@@ -55,7 +55,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   std::size_t queuedBytes_ = 0;
   RateLimiter limiter_;
   RateLimiter::Clock::time_point lastRateRefusal_{};
-  std::size_t dropped_ = 0;  // in a row, since the last message let through
+  double dropScore_ = 0;  // dropped messages, fading with time
+  RateLimiter::Clock::time_point lastDropCheck_ = RateLimiter::Clock::now();
   std::string closeReason_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::going_away;
   bool writing_ = false;

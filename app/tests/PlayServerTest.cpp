@@ -394,7 +394,8 @@ TEST_F(PlayServerTest, ThePagesHearWhenProgressIsNotBeingSaved) {
   page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
   EXPECT_TRUE(page->WaitFor(TextBecomes(label, "Taps: 2")).has_value());
   Stop();
-  session_.reset();
+  loop_.reset();
+  session_.reset();  // closes the save
   std::string error;
   auto store = SqliteStore::Open((dir_ / "save.db").string(), error);
   ASSERT_NE(store, nullptr) << error;
