@@ -28,7 +28,8 @@ build: deps
 
 build-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora dulcora_replays
+	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora dulcora_example \
+	  dulcora_replays
 
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
 	cd web && npm ci --no-audit --no-fund
@@ -44,7 +45,8 @@ play: build web
 test: build build-asan web
 	cd build/default && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora build/asan/dulcora_tests --gtest_brief=1
+	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora DULCORA_EXAMPLE_BIN=$(CURDIR)/build/asan/dulcora_example \
+	  build/asan/dulcora_tests --gtest_brief=1
 	@for dir in $(FUZZ_CORPORA); do name=$$(basename $$dir); \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    build/asan/replay_$$name $$dir || exit 1; done
@@ -52,7 +54,8 @@ test: build build-asan web
 
 # The browser tests: headless Chromium against `dulcora play`; screenshots in build/web-artifacts.
 test-web: build web
-	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora npm test
+	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora \
+	  DULCORA_EXAMPLE_BIN=$(CURDIR)/build/default/dulcora_example npm test
 
 # Each fuzz target for FUZZ_SECONDS, from its corpus in the tree; what it finds
 # new goes to build/fuzz/corpus/NAME, crashes to build/fuzz/crashes/ (copy one
@@ -74,7 +77,7 @@ bench: deps
 	build/release/dulcora_bench
 
 format:
-	find platform host core production logistics shop upgrades progression monetisation \
+	find platform host services core production logistics shop upgrades progression monetisation \
 	  analytics presentation app bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:

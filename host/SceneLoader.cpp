@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "host/Button.h"
-#include "host/JsonFile.h"
+#include "host/JsonText.h"
 #include "host/Scene.h"
 #include "host/TypeRegistry.h"
 
@@ -187,7 +187,7 @@ std::vector<std::string> SceneLoader::LoadText(std::string_view text, const std:
                                                Scene& scene) const {
   std::size_t stop = 0;
   std::string why;
-  std::optional<Json> parsed = JsonFile::Parse(text, stop, why);
+  std::optional<Json> parsed = JsonText::Parse(text, stop, why);
   if (!parsed) return {fileName + ": " + LineColumn(text, stop) + ": malformed JSON: " + why};
   Json doc = std::move(*parsed);
   if (!doc.is_object()) return {fileName + ": the scene must be a JSON object"};

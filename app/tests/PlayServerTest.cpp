@@ -26,13 +26,13 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "app/GameSession.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
-#include "host/GameSession.h"
-#include "host/SqliteFaultVfs.h"
-#include "host/SqliteStore.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
+#include "host/tests/example/ExampleComponents.h"
+#include "services/SqliteFaultVfs.h"
+#include "services/SqliteStore.h"
 
 extern "C" char** environ;
 
@@ -402,9 +402,21 @@ TEST_F(PlayServerTest, ThePagesHearWhenProgressIsNotBeingSaved) {
   EXPECT_EQ(store->GetInt("taps"), 2);
 }
 
+// The program with the demo components, which the example scene needs:
+// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
+std::string ExampleProgram() {
+  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
+  const char* shipped = std::getenv("DULCORA_BIN");
+  if (shipped == nullptr) return {};
+  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
+  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
+  return beside.string();
+}
+
 TEST_F(PlayServerTest, AKilledGameKeepsWhatAPageDidBeforeIt) {
-  const char* bin = std::getenv("DULCORA_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names no program";
+  const std::string example = ExampleProgram();
+  if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
+  const char* bin = example.c_str();
   const std::string save = (dir_ / "save.db").string();
   const std::string scene = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
   const std::string web = (dir_ / "web").string();

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/ScriptDriver.h"
-#include "host/GameSession.h"
-#include "host/SqliteFaultVfs.h"
-#include "host/SqliteStore.h"
+#include "app/GameSession.h"
+#include "services/SqliteFaultVfs.h"
+#include "services/SqliteStore.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
+#include "host/tests/example/ExampleComponents.h"
 
 extern "C" char** environ;
 
@@ -211,6 +211,17 @@ TEST_F(SaveSafetyTest, ABadSceneLeavesNoSaveBehind) {
   EXPECT_FALSE(fs::exists(save_ + ".lock"));
 }
 
+// The program with the demo components, which the example scene needs:
+// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
+std::string ExampleProgram() {
+  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
+  const char* shipped = std::getenv("DULCORA_BIN");
+  if (shipped == nullptr) return {};
+  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
+  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
+  return beside.string();
+}
+
 // The real program on a pipe, as a tool would drive it.
 class Driver {
  public:
@@ -261,8 +272,9 @@ class Driver {
 };
 
 TEST_F(SaveSafetyTest, AFramesChangesAreInTheSaveBeforeTheNextFrame) {
-  const char* bin = std::getenv("DULCORA_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names no program";
+  const std::string example = ExampleProgram();
+  if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
+  const char* bin = example.c_str();
   Driver driver({bin, "script", "--scene", kExample, "--save", save_, "-"});
   // A credit, one frame, then a query that answers once the frame is over.
   const std::string answer = driver.Ask("press /Ui/AddFive\npress /Ui/AddFive\nframes 1\nclock\n");
@@ -273,8 +285,9 @@ TEST_F(SaveSafetyTest, AFramesChangesAreInTheSaveBeforeTheNextFrame) {
 }
 
 TEST_F(SaveSafetyTest, ASecondProgramOnTheSaveExitsWithoutTouchingIt) {
-  const char* bin = std::getenv("DULCORA_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names no program";
+  const std::string example = ExampleProgram();
+  if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
+  const char* bin = example.c_str();
   Driver first({bin, "script", "--scene", kExample, "--save", save_, "-"});
   ASSERT_NE(first.Ask("press /Ui/AddFive\nframes 1\nclock\n").find("clock"), std::string::npos);
   const std::string before = Bytes(save_);

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, openSync, writeSync, closeSync, rmSync, rmdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchBrowser, openPage, screenshot, startGame, tapObject, ui, dulcoraBinary } from "./harness.mjs";
+import { exampleBinary, launchBrowser, openPage, screenshot, startGame, tapObject, ui } from "./harness.mjs";
 
 const scene = "scene/example/example.json";
 let browser;
@@ -56,7 +56,7 @@ after(async () => {
 test("a full disk is shown in the page and loses nothing", async (t) => {
   if (!mount) return t.skip("needs root to make a small filesystem");
   const save = join(mount, "save.db");
-  const game = await startGame({ scene, save });
+  const game = await startGame({ scene, save, bin: exampleBinary() });
   const label = (page) => ui(page, "/Ui/CounterLabel");
   try {
     const { page, context, errors } = await openPage(browser, game.url);
@@ -85,7 +85,7 @@ test("a full disk is shown in the page and loses nothing", async (t) => {
     assert.match(output, /progress is not being saved: the disk is full/);
     assert.match(output, /saving works again/);
   }
-  const saved = execFileSync(dulcoraBinary(), ["script", "--scene", scene, "--save", save, "-"], {
+  const saved = execFileSync(exampleBinary(), ["script", "--scene", scene, "--save", save, "-"], {
     input: "store get taps\n",
     encoding: "utf8",
   });

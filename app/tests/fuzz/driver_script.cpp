@@ -8,7 +8,7 @@
 
 #include "app/ScriptDriver.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
+#include "host/tests/example/ExampleComponents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const dulcora::TypeRegistry* types = [] {

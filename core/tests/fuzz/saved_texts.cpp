@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/SavedAmount.h"
-#include "host/CultureInfo.h"
+#include "services/CultureInfo.h"
 #include "platform/Culture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "host/AppContext.h"
 #include "host/Host.h"
-#include "host/MemoryStore.h"
+#include "services/MemoryStore.h"
 #include "host/SceneLoader.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
+#include "host/tests/example/ExampleComponents.h"
 
 namespace {
 
