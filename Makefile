@@ -62,7 +62,7 @@ test-web: build web
 # into the target's folder as crash-NAME so that `make test` replays it).
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target dulcora_fuzzers
 	@mkdir -p build/fuzz/crashes
 	@for dir in $(FUZZ_CORPORA); do name=$$(basename $$dir); mkdir -p build/fuzz/corpus/$$name; \
 	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \

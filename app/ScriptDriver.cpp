@@ -10,9 +10,9 @@
 #include "host/Image.h"
 #include "host/OpTable.h"
 #include "host/SoundSource.h"
-#include "services/SqliteFaultVfs.h"
 #include "host/Text.h"
 #include "host/TypeRegistry.h"
+#include "services/SqliteFaultVfs.h"
 
 namespace dulcora {
 namespace {
