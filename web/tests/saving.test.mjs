@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, openSync, writeSync, closeSync, rmSync, rmdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { exampleBinary, launchBrowser, openPage, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { exampleBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
 
 const scene = "scene/example/example.json";
 let browser;
@@ -86,6 +86,7 @@ test("a full disk is shown in the page and loses nothing", async (t) => {
     assert.match(output, /saving works again/);
   }
   const saved = execFileSync(exampleBinary(), ["script", "--scene", scene, "--save", save, "-"], {
+    cwd: root,
     input: "store get taps\n",
     encoding: "utf8",
   });
