@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,17 @@
 #include "services/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("dulcora-fuzz-" + std::to_string(::getpid()) +
-                                                 ".json"))
-          .string();
+  // In memory where the machine offers it: a disk round trip per input
+  // would be most of the time spent.
+  static const std::string path = [] {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    const auto dir = std::filesystem::is_directory(shm, ec) ? shm
+                                                            : std::filesystem::temp_directory_path();
+    return (dir / ("dulcora-fuzz-" + std::to_string(::getpid()) + ".json")).string();
+  }();
+  static const bool cleaned = std::atexit([] { std::filesystem::remove(path); }) == 0;
+  (void)cleaned;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
