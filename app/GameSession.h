@@ -21,6 +21,7 @@
 #include "services/ObservedHttpClient.h"
 #include "services/NotationCulture.h"
 #include "services/RecordingUrlOpener.h"
+#include "services/SaveLock.h"
 #include "services/SandboxStore.h"
 #include "services/ScriptedHttpClient.h"
 #include "services/SeededRandom.h"
@@ -31,6 +32,7 @@ namespace dulcora {
 
 class CultureInfo;
 class HostRecords;
+class SqliteStore;
 class TypeRegistry;
 
 struct SessionOptions {
@@ -103,6 +105,18 @@ class GameSession {
   // language or its table does not read.
   bool ChooseLanguage(std::string_view language, std::string& error);
 
+  // Whether progress reaches the save. A commit that fails (a full disk, an
+  // I/O error) keeps every change in memory, and the next frame's commit, or
+  // KeepSaving(), writes it again. Empty when the save is up to date or the
+  // latest commit worked; else the text to show the player, as in
+  // "progress is not being saved: the disk is full".
+  const std::string& saveProblem() const { return saveProblem_; }
+  // Tries the failed commit again (for the times no frame runs: paused, quit).
+  void KeepSaving();
+  // Notes the outcome of the latest commit: the log (and with it stderr in
+  // the playable game) says when saving stops working and when it works again.
+  void CheckSave();
+
   Host& host() { return *host_; }
   Scene& scene() { return host_->scene(); }
   AppContext& app() { return *app_; }
@@ -140,7 +154,11 @@ class GameSession {
 
   SessionOptions options_;
   const TypeRegistry& types_;
+  // Declared before the store: the lock outlives the open file.
+  std::unique_ptr<SaveLock> lock_;
   std::unique_ptr<Store> store_;
+  SqliteStore* sqlite_ = nullptr;
+  std::string saveProblem_;
   HostRecords* records_ = nullptr;
   std::unique_ptr<Clock> systemClock_;
   std::unique_ptr<ManualClock> manualClock_;

@@ -22,6 +22,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
 constexpr double kBackupEverySeconds = 600;
+constexpr auto kSaveRetryInterval = std::chrono::seconds(1);
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -93,6 +94,12 @@ int PlayLoop::Run() {
       BackupWhenDue(1.0 / fps);
     } else {
       touches_.clear();
+      // No frame commits while paused or quit: a failed commit is tried
+      // again here, once a second.
+      if (SteadyClock::now() >= nextSaveRetry_) {
+        nextSaveRetry_ = SteadyClock::now() + kSaveRetryInterval;
+        session_.KeepSaving();
+      }
     }
     Publish();
 
@@ -106,8 +113,13 @@ int PlayLoop::Run() {
   }
   if (session_.live()) QuitRun();
   if (recorder_) recorder_->End();
+  session_.KeepSaving();
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
        << std::endl;
+  if (const std::string& problem = session_.saveProblem(); !problem.empty()) {
+    out_ << "dulcora: " << problem << ": the latest progress is lost" << std::endl;
+    if (status_ == 0) status_ = 3;
+  }
   return status_;
 }
 
@@ -355,6 +367,13 @@ void PlayLoop::PublishServices(bool force) {
   if (showing != adShowing_ || (force && showing)) {
     adShowing_ = showing;
     server_.Broadcast(Dump({{"type", "ad"}, {"showing", showing}}));
+  }
+  const std::string& problem = session_.saveProblem();
+  if (problem != saveProblem_ || (force && !problem.empty())) {
+    saveProblem_ = problem;
+    Json message = {{"type", "saving"}, {"ok", problem.empty()}};
+    if (!problem.empty()) message["message"] = problem;
+    server_.Broadcast(Dump(message));
   }
   for (const std::string& url : std::exchange(openedUrls_, {}))
     server_.Broadcast(Dump({{"type", "url"}, {"url", url}}));

@@ -34,7 +34,8 @@ class PlayLoop {
   PlayLoop& operator=(const PlayLoop&) = delete;
 
   // Until stopped; runs the quit event on the way out. Returns the exit
-  // status (2 when a new run cannot load the scene).
+  // status (2 when a new run cannot load the scene, 3 when the latest
+  // progress never reached the save).
   int Run();
 
  private:
@@ -90,6 +91,8 @@ class PlayLoop {
   std::optional<Json> away_;
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
+  std::chrono::steady_clock::time_point nextSaveRetry_{};
+  std::string saveProblem_;  // as the pages last heard it
   int status_ = 0;
 };
 

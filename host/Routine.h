@@ -58,6 +58,9 @@ class Routine {
 
 // Waits this many seconds of scaled game time.
 struct Wait {
+  // Spelled out (not left to aggregate initialisation) so that Wait(s) also
+  // builds with clang 14, which the fuzz build uses.
+  constexpr explicit Wait(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {

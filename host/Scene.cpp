@@ -257,7 +257,9 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, GameOb
       if (from == o) return to;
     return o;
   };
-  for (auto& [from, to] : comps) RemapFields([to](FieldVisitor& f) { to->Fields(f); }, remap);
+  // Named again for the lambda: clang 14 cannot capture a structured binding.
+  for (auto& [from, to] : comps)
+    RemapFields([target = to](FieldVisitor& f) { target->Fields(f); }, remap);
   GameObject* result = copy.get();
   if (parent != nullptr) {
     parent->children_.push_back(std::move(copy));

@@ -74,6 +74,8 @@ class SqliteStore final : public Store, public HostRecords {
 
   // Why the latest Commit failed; empty once a commit succeeds.
   std::string LastError() const { return last_error_; }
+  // Whether that failure was a full disk.
+  bool DiskFull() const { return disk_full_; }
   const std::string& Path() const { return path_; }
 
  private:
@@ -89,6 +91,7 @@ class SqliteStore final : public Store, public HostRecords {
   std::set<std::string, std::less<>> pending_records_;
   Connection connection_;
   std::string last_error_;
+  bool disk_full_ = false;
 };
 
 }  // namespace dulcora

@@ -19,6 +19,7 @@ import { World } from "./world";
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
 const status = document.getElementById("status")!;
+const saving = document.getElementById("saving")!;
 
 const stage = new Stage(stageElement);
 const model = new SceneModel();
@@ -191,6 +192,11 @@ function onMessage(m: ServerMessage): void {
       return recovery.restored();
     case "export":
       return download(m.name, m.data);
+    case "saving":
+      // The game keeps playing and keeps trying; the player should know.
+      saving.hidden = m.ok;
+      saving.textContent = m.ok ? "" : (m.message ?? "");
+      return;
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;

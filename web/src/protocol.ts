@@ -110,6 +110,7 @@ export type ServerMessage =
   | RecoveryMessage
   | { type: "restored"; backup: string; aside: string }
   | { type: "export"; name: string; data: string }
+  | { type: "saving"; ok: boolean; message?: string }
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
