@@ -3,9 +3,9 @@
 #pragma once
 #include <memory>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/SaveKeys.h"
-#include "host/GameSession.h"
+#include "app/GameSession.h"
 #include "host/TypeRegistry.h"
 
 namespace dulcora::bench {

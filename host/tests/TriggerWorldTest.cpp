@@ -10,8 +10,8 @@
 
 #include "host/Collider.h"
 #include "host/Host.h"
-#include "host/LogBuffer.h"
-#include "host/MemoryStore.h"
+#include "services/LogBuffer.h"
+#include "services/MemoryStore.h"
 #include "host/TriggerWorld.h"
 
 namespace dulcora {
