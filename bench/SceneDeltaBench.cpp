@@ -1,7 +1,8 @@
 // What one connected page costs the game server late in a game: the delta
 // made and written out once a frame, and the first message a page gets.
 // Counters: bytes a page receives per second at 60 frames per second, the
-// share of a core spent on deltas for it, and the first message's size, as
+// share of a core spent on deltas for it (made, written out and compressed),
+// and the first message's size, as
 // text and as sent compressed (permessage-deflate with the server's settings:
 // one compressor for the connection, each message flushed).
 #include <benchmark/benchmark.h>
@@ -67,11 +68,12 @@ void BM_SceneDeltaLate(benchmark::State& state) {
     const Json delta = snapshot.Delta(s.host());
     std::string text = delta.is_null() ? std::string() : Text(delta);
     benchmark::DoNotOptimize(text);
+    const std::size_t compressed = text.empty() ? 0 : wire.Size(text);
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
     state.SetIterationTime(d.count());
     spent += d.count();
     bytes += static_cast<double>(text.size());
-    if (!text.empty()) sent += static_cast<double>(wire.Size(text));
+    sent += static_cast<double>(compressed);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["page_bytes_per_s"] = bytes / frames * 60.0;
