@@ -361,6 +361,7 @@ TEST_F(HostTest, FrameCallbacksSkipWhatAnEarlierCallbackRemovedAndWaitForWhatItA
   EXPECT_EQ(host->scene().PhysicsComponents(), (std::vector<Component*>{&Get<Stepper>("/A")}));
   ASSERT_EQ(host->scene().Colliders().size(), 1u);
 
+  const std::shared_ptr<Component> keepB = At("/B").components()[0];  // read after the destroy
   a.victim = &At("/B");
   a.quieted = &c;
   a.copyOf = &At("/A");
