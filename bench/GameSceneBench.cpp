@@ -38,7 +38,7 @@ void BM_HeadlessLateHours(benchmark::State& state) {
       static_cast<double>(state.iterations()) * static_cast<double>(frames) / 60.0,
       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessLateHours)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HeadlessLateHours)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace dulcora

@@ -27,7 +27,7 @@ float DistanceSquaredToBox(Vec3 p, const Box& b) {
 }  // namespace
 
 Collider::Placed Collider::Place() const {
-  return {gameObject().position() + center, size, radius, shape == "box"};
+  return {gameObject().position() + center, size, radius, std::string_view(shape) == "box"};
 }
 
 bool Collider::Overlap(const Placed& a, const Placed& b) {

@@ -29,7 +29,10 @@ void RoutineScheduler::Arm(Entry& e, double now, std::uint64_t frame) {
 bool RoutineScheduler::Step(Entry& e, double now, std::uint64_t frame) {
   Entry* outer = running_;
   running_ = &e;
-  e.handle.promise().wait = {};
+  RoutineWait& wait = e.handle.promise().wait;
+  wait.kind = RoutineWait::Kind::None;
+  wait.seconds = 0.0;
+  if (wait.until) wait.until = nullptr;
   e.handle.resume();
   running_ = outer;
   if (e.handle.done() || e.cancelled) return false;

@@ -56,7 +56,7 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     b.lo = at - reach - m;
     b.hi = at + reach + m;
     if (Finite(b.lo) && Finite(b.hi)) {
-      sorted_.push_back(b.index);
+      sorted_.push_back({b.lo, b.hi, b.index});
       sum = sum + at;
       sumSquares = sumSquares + at.Scaled(at);
     } else {
@@ -75,20 +75,20 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     const Vec3 spread = sumSquares * (1.0f / n) - mean.Scaled(mean);
     axis = spread.x >= spread.y ? (spread.x >= spread.z ? 0 : 2) : (spread.y >= spread.z ? 1 : 2);
   }
-  std::sort(sorted_.begin(), sorted_.end(), [this, axis](std::uint32_t l, std::uint32_t r) {
-    const float a = Axis(bodies_[l].lo, axis), b = Axis(bodies_[r].lo, axis);
-    return a < b || (a == b && l < r);
+  std::sort(sorted_.begin(), sorted_.end(), [axis](const Bounds& l, const Bounds& r) {
+    const float a = Axis(l.lo, axis), b = Axis(r.lo, axis);
+    return a < b || (a == b && l.body < r.body);
   });
   for (std::size_t i = 0; i < sorted_.size(); ++i) {
-    const Body& a = bodies_[sorted_[i]];
+    const Bounds& a = sorted_[i];
     const float end = Axis(a.hi, axis);
     for (std::size_t j = i + 1; j < sorted_.size(); ++j) {
-      const Body& b = bodies_[sorted_[j]];
+      const Bounds& b = sorted_[j];
       if (Axis(b.lo, axis) > end) break;
       if (b.lo.x > a.hi.x || a.lo.x > b.hi.x || b.lo.y > a.hi.y || a.lo.y > b.hi.y ||
           b.lo.z > a.hi.z || a.lo.z > b.hi.z)
         continue;
-      Consider(a, b);
+      Consider(bodies_[a.body], bodies_[b.body]);
     }
   }
   // Volumes without finite bounds (a NaN or infinite size or position)

@@ -33,8 +33,13 @@ class TriggerWorld {
   };
   void Consider(const Body& a, const Body& b);
 
+  // A body's bounds, kept together for the sweep.
+  struct Bounds {
+    Vec3 lo, hi;
+    std::uint32_t body;
+  };
   std::vector<Body> bodies_;
-  std::vector<std::uint32_t> sorted_;  // bodies with finite bounds, by lo on the sweep axis
+  std::vector<Bounds> sorted_;  // bodies with finite bounds, by lo on the sweep axis
   std::vector<std::uint32_t> unbounded_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Key> overlapping_, now_;  // sorted
