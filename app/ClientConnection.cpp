@@ -39,6 +39,13 @@ void ClientConnection::Accept(beast::http::request<beast::http::empty_body> requ
   ws_.set_option(websocket::stream_base::decorator(
       [](websocket::response_type& res) { res.set(beast::http::field::server, "dulcora"); }));
   ws_.read_message_max(server_.options().maxMessageBytes * kHardSizeFactor);
+  // Compressed frames for pages that offer them (browsers do): the first
+  // scene message and the per-frame deltas are repetitive JSON that shrinks
+  // to a fraction on the wire. The size limit above holds for the
+  // uncompressed message.
+  websocket::permessage_deflate deflate;
+  deflate.server_enable = true;
+  ws_.set_option(deflate);
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     self->server_.Register(self->id_, self);

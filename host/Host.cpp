@@ -57,8 +57,9 @@ void Host::Step() {
   // 6. Frame callbacks.
   scene_.RunPendingStarts();
   {
-    const std::vector<Component*> live = scene_.LiveComponents();
-    for (Component* c : live)
+    const std::vector<Component*>& list = scene_.FrameComponents();
+    const Scene::WalkGuard walking(scene_);
+    for (Component* c : list)
       if (c->live() && c->started()) c->OnFrame(deltaTime_);
   }
 
@@ -75,10 +76,13 @@ void Host::Step() {
 
 void Host::PhysicsStep() {
   scene_.RunPendingStarts();
-  const std::vector<Component*> live = scene_.LiveComponents();
-  for (Component* c : live)
-    if (c->live() && c->started()) c->OnPhysicsStep(fixedDeltaTime_);
-  const auto entered = triggers_.Step(scene_.LiveComponents());
+  {
+    const std::vector<Component*>& list = scene_.PhysicsComponents();
+    const Scene::WalkGuard walking(scene_);
+    for (Component* c : list)
+      if (c->live() && c->started()) c->OnPhysicsStep(fixedDeltaTime_);
+  }
+  const auto& entered = triggers_.Step(scene_.Colliders());
   for (const auto& e : entered) {
     ObjectRef a(&e.a->gameObject());
     ObjectRef b(&e.b->gameObject());

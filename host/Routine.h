@@ -6,7 +6,8 @@
 
 namespace dulcora {
 
-// What a suspended routine waits for.
+// What a suspended routine waits for. The scheduler clears it before each
+// resume, so an awaiter sets only what its kind uses.
 struct RoutineWait {
   enum class Kind { None, Seconds, NextFrame, Until };
   Kind kind = Kind::None;
@@ -64,7 +65,9 @@ struct Wait {
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::Kind::Seconds, seconds, {}};
+    RoutineWait& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::Seconds;
+    w.seconds = seconds;
   }
   void await_resume() const noexcept {}
 };
@@ -73,7 +76,9 @@ struct Wait {
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::Kind::NextFrame, 0.0, {}};
+    RoutineWait& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::NextFrame;
+    w.seconds = 0.0;
   }
   void await_resume() const noexcept {}
 };

@@ -56,14 +56,22 @@ class TestClient {
   explicit TestClient(int port) : port_(port), ws_(io_) {}
 
   // Whether the server accepted the handshake.
-  bool Connect(const std::string& origin, const std::string& target = "/ws") {
+  bool Connect(const std::string& origin, const std::string& target = "/ws",
+               bool compressed = false) {
     tcp::resolver resolver(io_);
     net::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port_)));
     ws_.set_option(websocket::stream_base::decorator(
         [origin](websocket::request_type& req) { req.set(http::field::origin, origin); }));
+    if (compressed) {
+      websocket::permessage_deflate deflate;
+      deflate.client_enable = true;
+      ws_.set_option(deflate);
+    }
     beast::error_code ec;
-    ws_.handshake("127.0.0.1:" + std::to_string(port_), target, ec);
+    websocket::response_type response;
+    ws_.handshake(response, "127.0.0.1:" + std::to_string(port_), target, ec);
     if (ec) return false;
+    extensions = std::string(response[http::field::sec_websocket_extensions]);
     open_ = true;
     Arm();
     return true;
@@ -140,6 +148,9 @@ class TestClient {
   int port_;
   net::io_context io_;
   websocket::stream<tcp::socket> ws_;
+
+ public:
+  std::string extensions;  // what the server's handshake answer agreed
   beast::flat_buffer buffer_;
   std::deque<std::string> messages_;
   bool open_ = false;
@@ -266,9 +277,10 @@ class PlayServerTest : public ::testing::Test {
   std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // A connected page and the scene it got first.
-  std::pair<std::unique_ptr<TestClient>, Json> Page(const std::string& target = "/ws") {
+  std::pair<std::unique_ptr<TestClient>, Json> Page(const std::string& target = "/ws",
+                                                    bool compressed = false) {
     auto c = std::make_unique<TestClient>(port_);
-    EXPECT_TRUE(c->Connect(Origin(), target));
+    EXPECT_TRUE(c->Connect(Origin(), target, compressed));
     auto scene = c->WaitFor([](const Json& m) { return m["type"] == "scene"; });
     EXPECT_TRUE(scene.has_value());
     return {std::move(c), scene.value_or(Json::object())};
@@ -595,6 +607,21 @@ TEST_F(PlayServerTest, PagesAreTheApplicationScreen) {
   const auto started = log.find("start A", quit);
   EXPECT_NE(started, std::string::npos) << log;
   EXPECT_NE(log.find("quit A", started), std::string::npos) << log;
+}
+
+TEST_F(PlayServerTest, APageThatOffersCompressionGetsItAndPlaysAsAnyOther) {
+  Start();
+  auto [plain, ignored] = Page();
+  EXPECT_EQ(plain->extensions, "");
+  auto [page, scene] = Page("/ws", true);
+  EXPECT_NE(page->extensions.find("permessage-deflate"), std::string::npos) << page->extensions;
+  ASSERT_FALSE(scene["objects"].empty());
+  page->Send(R"({"type": "tap", "id": )" + std::to_string(IdOf(scene, "Counter")) + "}");
+  EXPECT_TRUE(page->WaitFor(TextBecomes(IdOf(scene, "CounterLabel"), "Taps: 1")));
+  EXPECT_TRUE(plain->WaitFor(TextBecomes(IdOf(scene, "CounterLabel"), "Taps: 1")));
+  plain->Close();
+  page->Close();
+  Stop();
 }
 
 TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
