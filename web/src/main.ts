@@ -1,4 +1,6 @@
+import "@fontsource-variable/nunito";
 import "./style.css";
+import "./theme.css";
 import { Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
@@ -9,6 +11,8 @@ import { Services } from "./services";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
+import { Juice } from "./juice/Juice";
+import { clock } from "./juice/clock";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -47,6 +51,7 @@ const connection = new Connection(onMessage, onOpen, onClose);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   connection.send({ type: "press", id }),
 );
+const juice = new Juice(document.getElementById("ui")!, model, world);
 const services = new Services(document.getElementById("services")!, connection);
 const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
@@ -57,9 +62,10 @@ function sendViewport(): void {
   connection.send({ type: "viewport", w, h });
 }
 
+// The world fills the whole window; the interface keeps to the stage's column.
 function layout(): void {
   stage.layout();
-  world.resize(stage.width, stage.height);
+  world.resize(window.innerWidth, window.innerHeight);
   overlay.relayout();
 }
 
@@ -100,6 +106,7 @@ function onScene(m: SceneMessage): void {
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
+  juice.reset();
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
 }
@@ -107,14 +114,17 @@ function onScene(m: SceneMessage): void {
 function onDelta(m: DeltaMessage): void {
   frame = m.frame;
   applied(model.apply(m));
-  for (const t of m.triggers ?? []) world.pulse(t.id);
+  for (const t of m.triggers ?? []) world.pulse(t.id, t.trigger);
   for (const p of m.particles ?? []) world.burst(p.id, p.count);
   const muted = overlay.videoPlaying();
+  sound.setMuted(muted);
   for (const s of m.sounds ?? []) {
+    juice.sounded(s.id, s.clip);
     const source = model.component(s.id, "SoundSource");
     if (muted || source?.fields.mute === true) continue;
     sound.play(s.clip, s.volume);
   }
+  juice.update();
   setScreen(m.cursor, m.keepAwake);
 }
 
@@ -131,6 +141,7 @@ function onMessage(m: ServerMessage): void {
     case "purchase":
       return services.showPurchase(m.product, m.price);
     case "ad":
+      sound.play(m.showing ? "ad-start" : "ad-end", 1);
       return services.showAd(m.showing);
     case "url":
       return services.openUrl(m.url);
@@ -167,6 +178,7 @@ function tick(now: number): void {
   const dt = Math.min(0.1, (now - last) / 1000);
   last = now;
   world.render(dt);
+  juice.frame(dt);
   requestAnimationFrame(tick);
 }
 
@@ -192,6 +204,11 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
+    // Holds the client's animations still at time t (for screenshots that
+    // are the same every time), or lets them go on.
+    hold: (t: number) => clock.hold(t),
+    release: () => clock.release(),
+    stats: () => world.stats,
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());
