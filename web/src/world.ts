@@ -403,6 +403,7 @@ export class World {
       ((clientX - rect.left) / rect.width) * 2 - 1,
       -((clientY - rect.top) / rect.height) * 2 + 1,
     );
+    this.camera.updateMatrixWorld();
     this.raycaster.setFromCamera(ndc, this.camera);
     const targets: THREE.Object3D[] = [];
     for (const v of this.visuals.values()) if (v.group.visible && v.body) targets.push(v.body);
@@ -426,6 +427,8 @@ export class World {
   // hints), or undefined when it is behind the camera.
   screenPoint(id: number, rect: DOMRect): { x: number; y: number } | undefined {
     if (!this.model.get(id)) return undefined;
+    // The camera may have been placed since the last frame was drawn.
+    this.camera.updateMatrixWorld();
     const p = toThree(this.model.worldPosition(id)).project(this.camera);
     if (p.z > 1 || p.z < -1) return undefined;
     return { x: rect.left + ((p.x + 1) / 2) * rect.width, y: rect.top + ((1 - p.y) / 2) * rect.height };
