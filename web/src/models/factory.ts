@@ -19,7 +19,8 @@ export function machine(size: Size, color: THREE.ColorRepresentation): Model {
     .add("round", PALETTE.lemon, { at: [0, -h * 0.02, d / 2], size: [w * 0.55, h * 0.3, 0.06] })
     .add("box", PALETTE.white, { at: [0, -h * 0.28, d / 2 + 0.01], size: [w * 0.7, h * 0.12, 0.03] })
     // chute out on the right
-    .add("box", PALETTE.steel, { at: [w * 0.52, -h * 0.2, 0], size: [w * 0.14, h * 0.1, d * 0.45] });
+    .add("box", PALETTE.steel, { at: [w * 0.52, -h * 0.2, 0], size: [w * 0.14, h * 0.1, d * 0.45] })
+    .add("sphere", PALETTE.mint, { at: [w * 0.36, h * 0.2, d / 2 + 0.02], size: [0.14, 0.14, 0.1] });
   for (const x of [-0.4, 0.4]) for (const z of [-0.38, 0.38])
     body.add("cylinder", PALETTE.rubber, { at: [w * x, -h * 0.48, d * z], size: [0.16, h * 0.06, 0.16] });
   const root = new THREE.Group();
@@ -29,20 +30,15 @@ export function machine(size: Size, color: THREE.ColorRepresentation): Model {
     new Parts()
       .add("cylinder", PALETTE.steel, { at: [0, h * 0.12, 0], size: [0.12, h * 0.28, 0.12] })
       .add("round", PALETTE.strawberry, { at: [0, 0, 0], size: [w * 0.3, h * 0.08, d * 0.32] })
-      .mesh(materials.metal),
+      .mesh(materials.metal, false),
   );
   press.position.set(w * 0.2, h * 0.42, 0);
   root.add(press);
-  const lamp = new THREE.Mesh(new THREE.SphereGeometry(0.07, 10, 8), new THREE.MeshBasicMaterial({ color: PALETTE.mint }));
-  lamp.userData.ownGeometry = lamp.userData.ownMaterial = true;
-  lamp.position.set(w * 0.36, h * 0.2, d / 2 + 0.02);
-  root.add(lamp);
   return {
     root,
     tick(f: ModelFrame) {
       const pump = f.trigger === "create" ? bump(f.since, 0.5) : 0;
       press.position.y = h * 0.42 - pump * h * 0.22 + Math.sin(f.t * 3) * 0.01;
-      (lamp.material as THREE.MeshBasicMaterial).color.set(pump > 0 ? PALETTE.lemon : PALETTE.mint);
       root.scale.set(1 + pump * 0.04, 1 - pump * 0.05, 1 + pump * 0.04);
     },
   };
@@ -205,7 +201,7 @@ export function lineStorage(size: Size, color: THREE.ColorRepresentation): Model
           boxes.add("box", shade, { at: [-w / 3 + i * (w / 3), y, -d / 4 + j * (d / 2)], size: [bw, bh, bd] });
           boxes.add("box", PALETTE.strawberry, { at: [-w / 3 + i * (w / 3), y + bh / 2, -d / 4 + j * (d / 2)], size: [bw * 0.2, 0.012, bd] });
         }
-    const mesh = boxes.mesh();
+    const mesh = boxes.mesh(materials.matte, false);
     mesh.visible = false;
     piles.push(mesh);
     root.add(mesh);
@@ -241,7 +237,7 @@ export function cake(size: Size, color: THREE.ColorRepresentation, stage: number
   }
   parts.add("sphere", stage >= 2 ? PALETTE.red : PALETTE.strawberry, { at: [0, top + h * 0.12, 0], size: [0.13, 0.13, 0.13] });
   const root = new THREE.Group();
-  root.add(parts.mesh(materials.glossy));
+  root.add(parts.mesh(materials.glossy, false));
   return { root };
 }
 
@@ -260,7 +256,7 @@ export function bar(size: Size, color: THREE.ColorRepresentation, cut: boolean):
     }
   }
   const root = new THREE.Group();
-  root.add(parts.mesh(materials.glossy));
+  root.add(parts.mesh(materials.glossy, false));
   return { root };
 }
 
@@ -295,6 +291,6 @@ export function lockedLine(size: Size): Model {
   }
   posts.add("box", PALETTE.red, { at: [-w / 2, 0.6, 0], size: [0.05, 0.08, d] });
   posts.add("box", PALETTE.red, { at: [w / 2, 0.6, 0], size: [0.05, 0.08, d] });
-  root.add(posts.mesh());
+  root.add(posts.mesh(materials.matte, false));
   return { root };
 }

@@ -88,7 +88,7 @@ export function bag(size: Size, color: THREE.ColorRepresentation): Model {
       .add("round", color, { size: [w, h, d] })
       .add("torus", lighten(color, -0.3), { at: [0, h / 2 + 0.04, 0], size: [w * 0.5, h * 0.4, 0.3] })
       .add("box", PALETTE.strawberry, { at: [0, 0, d / 2 + 0.005], size: [w * 0.4, h * 0.3, 0.01] })
-      .mesh(),
+      .mesh(materials.matte, false),
   );
   return { root };
 }

@@ -24,26 +24,28 @@ export function truck(size: Size, color: THREE.ColorRepresentation): Model {
       .add("box", lighten(color, 0.3), { at: [-w * 0.47, bed + h * 0.1, 0], size: [0.03, h * 0.1, d * 0.9] })
       .mesh(materials.glossy),
   );
-  const wheels: THREE.Mesh[] = [];
-  const wheelGeometry = new Parts()
-    .add("cylinder", PALETTE.rubber, { size: [wheelR * 2, 0.14, wheelR * 2], rot: [Math.PI / 2, 0, 0] })
-    .add("cylinder", PALETTE.steel, { at: [0, 0, 0.075], size: [wheelR, 0.02, wheelR], rot: [Math.PI / 2, 0, 0] })
-    .add("box", PALETTE.steelDark, { at: [0, 0, 0.085], size: [wheelR * 1.2, wheelR * 0.25, 0.01] })
-    .mesh(materials.matte);
-  for (const x of [-0.3, 0.32]) for (const z of [-0.45, 0.45]) {
-    const wheel = x === -0.3 && z === -0.45 ? wheelGeometry : wheelGeometry.clone();
-    if (wheel !== wheelGeometry) wheel.userData.ownGeometry = false;
-    wheel.position.set(w * x, -h / 2 + wheelR, d * z);
-    if (z < 0) wheel.rotation.y = Math.PI;
-    wheels.push(wheel);
-    root.add(wheel);
+  // A pair of wheels on each axle, turning about it together.
+  const axles: THREE.Mesh[] = [];
+  for (const x of [-0.3, 0.32]) {
+    const pair = new Parts();
+    for (const z of [-0.45, 0.45]) {
+      const side = z < 0 ? -1 : 1;
+      pair
+        .add("cylinder", PALETTE.rubber, { at: [0, 0, d * z], size: [wheelR * 2, 0.14, wheelR * 2], rot: [Math.PI / 2, 0, 0] })
+        .add("cylinder", PALETTE.steel, { at: [0, 0, d * z + side * 0.075], size: [wheelR, 0.02, wheelR], rot: [Math.PI / 2, 0, 0] })
+        .add("box", PALETTE.steelDark, { at: [0, 0, d * z + side * 0.085], size: [wheelR * 1.2, wheelR * 0.25, 0.01] });
+    }
+    const axle = pair.mesh(materials.matte, false);
+    axle.position.set(w * x, -h / 2 + wheelR, 0);
+    axles.push(axle);
+    root.add(axle);
   }
   let turn = 0;
   return {
     root,
     tick(f) {
       turn += (f.speed * f.dt) / wheelR;
-      for (const wheel of wheels) wheel.rotation.z = (wheel.rotation.y === 0 ? -1 : 1) * turn;
+      for (const axle of axles) axle.rotation.z = -turn;
       root.position.y = f.speed > 0.05 ? Math.abs(Math.sin(f.t * 14)) * 0.02 : 0;
     },
   };
@@ -61,7 +63,7 @@ export function goods(size: Size): Model {
       });
   p.add("box", PALETTE.strawberry, { at: [0, h / 2, 0], size: [w, 0.02, 0.08] });
   const root = new THREE.Group();
-  root.add(p.mesh());
+  root.add(p.mesh(materials.matte, false));
   return { root };
 }
 
