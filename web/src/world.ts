@@ -7,6 +7,7 @@ import { spriteTexture } from "./sprites";
 import { dotTexture, pictureTexture, stripeTexture, textTexture } from "./textTexture";
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
+import { Batches } from "./models/Batches";
 import { mainStorage } from "./models/places";
 import { badgeSign, buttonSign, namePlate } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
@@ -55,6 +56,7 @@ interface Visual {
   trigger: string;
   triggerAt: number;
   badge: boolean;
+  release?: () => void;
 }
 
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
@@ -132,6 +134,7 @@ export class World {
   private readonly looks = new Map<number, Look>();
   private readonly raycaster = new THREE.Raycaster();
   private readonly surroundings = new Surroundings();
+  private readonly batches: Batches;
   private readonly sun = new THREE.DirectionalLight("#fff1dc", 2.2);
   private readonly cameraTarget = { position: new THREE.Vector3(), placed: false };
   private readonly frame: ModelFrame = {
@@ -178,6 +181,7 @@ export class World {
     this.scene.add(this.sun, this.sun.target);
     this.scene.add(this.surroundings.root);
     this.particles = new Particles(this.scene);
+    this.batches = new Batches(this.scene);
     // Canvas signs are drawn in the game's font once it has loaded.
     void document.fonts
       ?.load(`800 64px "Nunito Variable"`, "Aa Яя")
@@ -207,6 +211,7 @@ export class World {
     for (const id of [...this.proxies.keys()]) this.dropProxy(id);
     for (const id of [...this.widgets.keys()]) this.dropWidget(id);
     this.particles.clear();
+    this.batches.clear();
     this.looks.clear();
     this.pulses.clear();
     this.emitters.clear();
@@ -271,6 +276,8 @@ export class World {
     this.animatePulses();
     this.animateParticles(step);
     this.aimSun();
+    this.scene.updateMatrixWorld();
+    this.batches.sync();
     this.renderer.render(this.scene, this.camera);
   }
 
@@ -547,6 +554,7 @@ export class World {
       // size takes the taps.
       visual.model = model;
       group.add(model.root);
+      if (model.instanced) visual.release = this.batches.add(model.instanced);
       const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
@@ -738,6 +746,7 @@ export class World {
     const v = this.visuals.get(id);
     if (!v) return;
     this.scene.remove(v.group);
+    v.release?.();
     if (v.model) disposeModel(v.model.root);
     for (const o of [v.body, v.label]) {
       if (!o || o.material === hitMaterial) continue;

@@ -1,4 +1,5 @@
 import type * as THREE from "three";
+import type { Instanced } from "./Batches";
 
 // What a model is told each frame about the object it draws.
 export interface ModelFrame {
@@ -27,5 +28,7 @@ export interface Model {
   signed?: boolean;
   // Turns to face where it walks.
   turns?: boolean;
+  // Drawn as an instance among its likes rather than as a mesh of its own.
+  instanced?: Instanced;
   tick?(frame: ModelFrame): void;
 }

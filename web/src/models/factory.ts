@@ -236,9 +236,16 @@ export function cake(size: Size, color: THREE.ColorRepresentation, stage: number
     parts.add("sphere", PALETTE.white, { at: [Math.cos(a) * rt * 0.38, top + h * 0.06, Math.sin(a) * rt * 0.38], size: [0.07, 0.07, 0.07] });
   }
   parts.add("sphere", stage >= 2 ? PALETTE.red : PALETTE.strawberry, { at: [0, top + h * 0.12, 0], size: [0.13, 0.13, 0.13] });
+  return instance(`cake:${stage}:${new THREE.Color(color).getHexString()}:${size.join(",")}`, parts);
+}
+
+// A model drawn as an instance: its root holds only the anchor.
+function instance(key: string, parts: Parts, material: THREE.Material = materials.glossy): Model {
   const root = new THREE.Group();
-  root.add(parts.mesh(materials.glossy, false));
-  return { root };
+  const anchor = new THREE.Object3D();
+  root.add(anchor);
+  const geometry = parts.mesh(material, false).geometry;
+  return { root, instanced: { key, geometry, material, anchor, shadows: false } };
 }
 
 export function bar(size: Size, color: THREE.ColorRepresentation, cut: boolean): Model {
@@ -255,9 +262,7 @@ export function bar(size: Size, color: THREE.ColorRepresentation, cut: boolean):
       parts.add("box", PALETTE.cream, { at: [w * x, h / 2, 0], size: [w * 0.3, 0.02, d * 0.6] });
     }
   }
-  const root = new THREE.Group();
-  root.add(parts.mesh(materials.glossy, false));
-  return { root };
+  return instance(`bar:${cut}:${new THREE.Color(color).getHexString()}:${size.join(",")}`, parts);
 }
 
 const hazard = canvasTexture(64, (ctx, n) => {

@@ -83,7 +83,7 @@ export function buildModel(kind: string, size: [number, number, number], color: 
     case "counter":
       return counter(size, color);
     case "customer":
-      return figure(size, color, "customer", hashOf(String(id)));
+      return figure(size, color, "customer", hashOf(color.getHexString()));
     case "seller":
       return figure(size, color, "seller", id);
     case "manager":

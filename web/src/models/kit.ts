@@ -46,7 +46,7 @@ const base: Record<"box" | "round" | "cylinder" | "cone" | "sphere" | "torus", T
   round: new RoundedBoxGeometry(1, 1, 1, 2, 0.12),
   cylinder: new THREE.CylinderGeometry(0.5, 0.5, 1, 20),
   cone: new THREE.CylinderGeometry(0, 0.5, 1, 20),
-  sphere: new THREE.SphereGeometry(0.5, 16, 12),
+  sphere: new THREE.SphereGeometry(0.5, 12, 8),
   torus: new THREE.TorusGeometry(0.5, 0.12, 8, 20),
 };
 // Merging wants every part alike: all without an index.

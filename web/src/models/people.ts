@@ -51,12 +51,16 @@ function figureParts(size: Size, color: THREE.ColorRepresentation, outfit: Outfi
 // over on a sale ("next"); managers shift from foot to foot.
 export function figure(size: Size, color: THREE.ColorRepresentation, outfit: Outfit, seed: number): Model {
   const root = new THREE.Group();
-  const body = figureParts(size, color, outfit, seed).mesh(materials.matte);
+  // Figures alike (the same outfit, colour and hair) are instances of one mesh.
+  const body = new THREE.Object3D();
   root.add(body);
+  const geometry = figureParts(size, color, outfit, seed).mesh(materials.matte).geometry;
+  const key = `figure:${outfit}:${new THREE.Color(color).getHexString()}:${seed % HAIR.length}:${size.join(",")}`;
   const h = size[1];
   const phase = (seed % 7) * 0.9;
   return {
     root,
+    instanced: { key, geometry, material: materials.matte, anchor: body, shadows: true },
     turns: outfit === "customer",
     tick(f) {
       const walking = f.speed > 0.05 || f.state === "walk";

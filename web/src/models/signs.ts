@@ -169,7 +169,7 @@ export function namePlate(label: string, color: string): SignImage {
   ctx.font = `800 ${fontPx}px ${FONT_STACK}`;
   const textW = ctx.measureText(text).width;
   const h = 100;
-  const w = Math.ceil(textW + 60);
+  const w = Math.ceil(textW + 96);
   canvas.width = w;
   canvas.height = h;
   ctx.fillStyle = shade(color, -0.3);
@@ -181,7 +181,7 @@ export function namePlate(label: string, color: string): SignImage {
   ctx.roundRect(7, 7, w - 14, h - 14, 16);
   ctx.fill();
   ctx.fillStyle = shade(color, -0.3);
-  for (const x of [18, w - 18]) {
+  for (const x of [24, w - 24]) {
     ctx.beginPath();
     ctx.arc(x, h / 2, 5, 0, Math.PI * 2);
     ctx.fill();
