@@ -51,7 +51,7 @@ const connection = new Connection(onMessage, onOpen, onClose);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   connection.send({ type: "press", id }),
 );
-const juice = new Juice(document.getElementById("ui")!, model, world);
+const juice = new Juice(document.getElementById("ui")!, model);
 const services = new Services(document.getElementById("services")!, connection);
 const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());

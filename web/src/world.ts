@@ -247,6 +247,8 @@ export class World {
     if (visual?.model) {
       visual.trigger = trigger;
       visual.triggerAt = clock.t;
+      // A seller's sale gives off coins over the counter.
+      if (trigger === "next" && this.model.get(id)?.state.name === "Seller") this.celebrate(id, "coins", 8);
       return;
     }
     const animator = this.model.component(id, "Animator");
@@ -412,20 +414,42 @@ export class World {
     );
     this.camera.updateMatrixWorld();
     this.raycaster.setFromCamera(ndc, this.camera);
-    const targets: THREE.Object3D[] = [];
-    for (const v of this.visuals.values()) if (v.group.visible && v.body) targets.push(v.body);
-    for (const p of this.proxies.values()) if (p.visible) targets.push(p);
-    for (const w of this.widgets.values()) if (w.sprite.visible) targets.push(w.sprite);
-    for (const hit of this.raycaster.intersectObjects(targets, false)) {
-      for (let id: number | null = hit.object.userData.id as number; id !== null; ) {
-        const node = this.model.get(id);
-        if (!node) break;
-        if (this.model.activeInHierarchy(id)) {
-          if (this.model.component(id, "Button")?.enabled) return { id, press: true };
-          if (this.model.component(id, "Collider")?.enabled) return { id, press: false };
-        }
-        id = node.state.parent;
+    // Signs and labels are drawn over the world, so a tap on one is for it
+    // before anything drawn behind.
+    const top: THREE.Object3D[] = [];
+    const rest: THREE.Object3D[] = [];
+    for (const v of this.visuals.values()) {
+      if (!v.group.visible || !v.body) continue;
+      (v.body instanceof THREE.Sprite && v.body.material.depthTest === false ? top : rest).push(v.body);
+    }
+    for (const p of this.proxies.values()) if (p.visible) rest.push(p);
+    for (const w of this.widgets.values()) if (w.sprite.visible) top.push(w.sprite);
+    // Among the things drawn on top, a sign hit itself wins over a label
+    // that passes the tap to its owner (the label's blank margin may lie
+    // over a sign).
+    for (const targets of [top, rest]) {
+      let inherited: Pick | undefined;
+      for (const hit of this.raycaster.intersectObjects(targets, false)) {
+        const id = hit.object.userData.id as number;
+        const found = this.takerOf(id);
+        if (found && found.id === id) return found;
+        inherited ??= found;
       }
+      if (inherited) return inherited;
+    }
+    return undefined;
+  }
+
+  // The nearest of an object and its parents that takes presses or taps.
+  private takerOf(start: number): Pick | undefined {
+    for (let id: number | null = start; id !== null; ) {
+      const node = this.model.get(id);
+      if (!node) return undefined;
+      if (this.model.activeInHierarchy(id)) {
+        if (this.model.component(id, "Button")?.enabled) return { id, press: true };
+        if (this.model.component(id, "Collider")?.enabled) return { id, press: false };
+      }
+      id = node.state.parent;
     }
     return undefined;
   }
@@ -559,7 +583,7 @@ export class World {
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
       if (label && !model.signed) {
-        visual.label = shape === "box" ? this.plate(label, dims, rgb) : this.floatingLabel(label, shape, dims);
+        visual.label = shape === "box" ? this.plate(label, dims, rgb, kind ?? "") : this.floatingLabel(label, shape, dims);
         group.add(visual.label);
       }
     } else {
@@ -606,7 +630,7 @@ export class World {
 
   // A modelled box's name on a plate: on its front (the side the camera
   // looks at), or on its top when it lies flat.
-  private plate(label: string, size: [number, number, number], color: THREE.Color): THREE.Mesh {
+  private plate(label: string, size: [number, number, number], color: THREE.Color, kind: string): THREE.Mesh {
     const [w, h, d] = size;
     const image = namePlate(label, `#${color.getHexString()}`);
     const flat = h < 0.5 * Math.min(w, d);
@@ -620,6 +644,11 @@ export class World {
     if (flat) {
       mesh.rotation.x = -Math.PI / 2;
       mesh.position.set(0, h / 2 + 0.02, d * 0.25);
+    } else if (kind === "truck") {
+      mesh.position.set(-w * 0.12, h * 0.02, d / 2 + 0.03);
+    } else if (kind === "machine") {
+      // Above the oven's window, clear of what stands on the platform.
+      mesh.position.set(0, h * 0.2, d / 2 + 0.03);
     } else {
       mesh.position.set(0, -h / 2 + plateH * 0.5 + h * 0.06, d / 2 + 0.03);
     }

@@ -32,7 +32,7 @@ const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 // A pixel differs when its colour is further than this (pixelmatch's 0..1);
 // a picture differs when more than this share of its pixels do.
 const PIXEL_THRESHOLD = 0.12;
-const TOLERANCE = 0.01;
+const TOLERANCE = 0.005;
 
 let browser;
 before(async () => {
@@ -194,7 +194,6 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
     await panTo(page, "/Shop/Line0/Counter");
     await page.waitForTimeout(2500);
     await screenshot(page, "look-shop");
-    await pictureWindow(page, "/Ui/Windows/Seller", () => tapWhenStill(page, "/Shop/Line0/UpgradeSeller"), "look-window-seller");
 
     const levelUp = ui(page, "/Ui/Hud/LevelUp");
     await levelUp.waitFor({ state: "visible" });

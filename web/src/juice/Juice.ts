@@ -1,5 +1,4 @@
 import type { SceneModel } from "../sceneModel";
-import type { World } from "../world";
 
 const MONEY = "/Ui/Hud/Money";
 const COUNT_SECONDS = 0.6;
@@ -39,7 +38,6 @@ export class Juice {
   constructor(
     private readonly ui: HTMLElement,
     private readonly model: SceneModel,
-    private readonly world: World,
   ) {
     document.addEventListener(
       "pointerdown",
@@ -56,9 +54,8 @@ export class Juice {
     this.shown = String(this.moneyText() ?? "");
   }
 
-  sounded(id: number, clip: string): void {
-    if (clip === "sale" || clip === "coin") this.world.celebrate(id, "coins", 10);
-    else if (clip === "level") this.confetti(60);
+  sounded(_id: number, clip: string): void {
+    if (clip === "level") this.confetti(60);
   }
 
   // After each frame of the scene: the money counts up when it grew.

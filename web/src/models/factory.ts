@@ -20,7 +20,7 @@ export function machine(size: Size, color: THREE.ColorRepresentation): Model {
     .add("box", PALETTE.white, { at: [0, -h * 0.28, d / 2 + 0.01], size: [w * 0.7, h * 0.12, 0.03] })
     // chute out on the right
     .add("box", PALETTE.steel, { at: [w * 0.52, -h * 0.2, 0], size: [w * 0.14, h * 0.1, d * 0.45] })
-    .add("sphere", PALETTE.mint, { at: [w * 0.36, h * 0.2, d / 2 + 0.02], size: [0.14, 0.14, 0.1] });
+    .add("sphere", PALETTE.mint, { at: [w * 0.4, -h * 0.02, d / 2 + 0.02], size: [0.14, 0.14, 0.1] });
   for (const x of [-0.4, 0.4]) for (const z of [-0.38, 0.38])
     body.add("cylinder", PALETTE.rubber, { at: [w * x, -h * 0.48, d * z], size: [0.16, h * 0.06, 0.16] });
   const root = new THREE.Group();
@@ -72,7 +72,7 @@ export function belt(size: Size): Model {
     }
   }
   const root = new THREE.Group();
-  root.add(frame.mesh(materials.metal));
+  root.add(frame.mesh(materials.metal, false));
   const texture = beltTexture.clone();
   texture.repeat.set(1, Math.max(1, Math.round(d * 2)));
   const surface = new THREE.Mesh(
@@ -100,7 +100,7 @@ export function platform(size: Size): Model {
       .add("round", PALETTE.steel, { size: [w, Math.max(h, 0.08), d] })
       .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, d * 0.42], size: [w * 0.9, 0.01, 0.06] })
       .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, -d * 0.42], size: [w * 0.9, 0.01, 0.06] })
-      .mesh(materials.metal),
+      .mesh(materials.metal, false),
   );
   return {
     root,
@@ -185,7 +185,7 @@ export function lineStorage(size: Size, color: THREE.ColorRepresentation): Model
   for (const z of [-0.4, 0, 0.4]) pallet.add("box", PALETTE.woodDark, { at: [0, -h / 2 + 0.06, d * z], size: [w, 0.12, 0.14] });
   for (let i = 0; i < 5; ++i) pallet.add("box", PALETTE.wood, { at: [-w / 2 + (w * (i + 0.5)) / 5, -h / 2 + 0.15, 0], size: [w / 5 - 0.04, 0.05, d] });
   pallet.add("box", color, { at: [0, -h / 2 + 0.2, -d / 2 + 0.04], size: [w, 0.04, 0.08] });
-  root.add(pallet.mesh());
+  root.add(pallet.mesh(materials.matte, false));
   const piles: THREE.Mesh[] = [];
   // Stage n shows n layers of boxes.
   for (let n = 1; n <= 4; ++n) {

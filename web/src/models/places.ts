@@ -115,7 +115,7 @@ export function mainStorage(size: Size, color: THREE.ColorRepresentation): Model
         size: [w * 0.075, 0.22, d * 0.3],
       });
     }
-    const mesh = p.mesh();
+    const mesh = p.mesh(materials.matte, false);
     mesh.visible = false;
     stock.push(mesh);
     root.add(mesh);
@@ -224,7 +224,7 @@ export function wall(size: Size): Model {
     new Parts()
       .add("box", PALETTE.woodDark, { at: [0, -h / 2 + 0.15, 0], size: [Math.max(w, 0.12) + 0.04, 0.3, d] })
       .add("box", PALETTE.strawberry, { at: [0, h / 2 - 0.06, 0], size: [Math.max(w, 0.12) + 0.04, 0.12, d] })
-      .mesh(),
+      .mesh(materials.matte, false),
   );
   return { root };
 }
