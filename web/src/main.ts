@@ -115,11 +115,15 @@ function onDelta(m: DeltaMessage): void {
   frame = m.frame;
   applied(model.apply(m));
   for (const t of m.triggers ?? []) world.pulse(t.id, t.trigger);
-  for (const p of m.particles ?? []) world.burst(p.id, p.count);
+  // An effect on the interface (the level-up's glow) sparkles where it sits;
+  // one in the world bursts where it is.
+  for (const p of m.particles ?? []) {
+    if (model.component(p.id, "ScreenPlacement")) juice.sparkle(p.id);
+    else world.burst(p.id, p.count);
+  }
   const muted = overlay.videoPlaying();
   sound.setMuted(muted);
   for (const s of m.sounds ?? []) {
-    juice.sounded(s.id, s.clip);
     const source = model.component(s.id, "SoundSource");
     if (muted || source?.fields.mute === true) continue;
     sound.play(s.clip, s.volume);

@@ -1,6 +1,7 @@
 import type { SceneModel } from "../sceneModel";
 
 const MONEY = "/Ui/Hud/Money";
+const LEVEL = "/Ui/Hud/Level";
 const COUNT_SECONDS = 0.6;
 // Taps buzz briefly unless the player has switched it off.
 export const HAPTICS_KEY = "dulcora.haptics";
@@ -30,10 +31,11 @@ export function formatFigure(f: Figure, value: number): string {
 }
 
 // The feel of the game beyond what the scene says: the money counting up to
-// its new figure, coins at a sale, confetti at a level-up, a buzz on taps.
+// its new figure, confetti at a level-up, sparks off the interface, a buzz on taps.
 export class Juice {
   private money: { from: number; to: Figure; t: number; text: string } | undefined;
   private shown = "";
+  private level = "";
 
   constructor(
     private readonly ui: HTMLElement,
@@ -51,16 +53,23 @@ export class Juice {
 
   reset(): void {
     this.money = undefined;
-    this.shown = String(this.moneyText() ?? "");
+    this.shown = String(this.textAt(MONEY) ?? "");
+    this.level = String(this.textAt(LEVEL) ?? "");
   }
 
-  sounded(_id: number, clip: string): void {
-    if (clip === "level") this.confetti(60);
-  }
 
-  // After each frame of the scene: the money counts up when it grew.
+
+  // After each frame of the scene: a level gained is celebrated, and the
+  // money counts up when it grew.
   update(): void {
-    const text = this.moneyText();
+    const level = this.textAt(LEVEL);
+    if (level !== undefined && level !== this.level) {
+      const before = parseFigure(this.level.replace(/\s+/g, " ").trim());
+      const after = parseFigure(level.replace(/\s+/g, " ").trim());
+      if (before && after && before.before === after.before && after.value > before.value) this.confetti(60);
+      this.level = level;
+    }
+    const text = this.textAt(MONEY);
     if (text === undefined || text === this.shown) return;
     const before = parseFigure(this.shown);
     const after = parseFigure(text);
@@ -103,14 +112,29 @@ export class Juice {
     return m.from + (m.to.value - m.from) * eased;
   }
 
-  private moneyText(): string | undefined {
-    const id = this.model.find(MONEY);
+  private textAt(path: string): string | undefined {
+    const id = this.model.find(path);
     const v = id === undefined ? undefined : this.model.component(id, "Text")?.fields.text;
     return typeof v === "string" ? v : undefined;
   }
 
   private moneyElement(): HTMLElement | null {
     return this.ui.querySelector<HTMLElement>(`.ui[data-path="${MONEY}"]`);
+  }
+
+  // A few sparks flying off an interface element.
+  sparkle(id: number): void {
+    const element = this.ui.querySelector<HTMLElement>(`.ui[data-id="${id}"]`);
+    if (!element || element.hidden || matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    for (let i = 0; i < 10; ++i) {
+      const spark = document.createElement("i");
+      spark.className = "spark";
+      const a = (i / 10) * Math.PI * 2;
+      spark.style.setProperty("--dx", `${Math.cos(a) * 60}%`);
+      spark.style.setProperty("--dy", `${Math.sin(a) * 60}%`);
+      element.appendChild(spark);
+      window.setTimeout(() => spark.remove(), 800);
+    }
   }
 
   // Paper confetti falling over the whole screen.
