@@ -1,4 +1,6 @@
+import "@fontsource-variable/nunito";
 import "./style.css";
+import "./theme.css";
 import { Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
@@ -15,6 +17,8 @@ import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
+import { Juice } from "./juice/Juice";
+import { clock } from "./juice/clock";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -56,6 +60,7 @@ const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   void away.guard(id, () => connection.send({ type: "press", id })),
 );
+const juice = new Juice(document.getElementById("ui")!, model);
 const services = new Services(document.getElementById("services")!, connection);
 // A new notation or language starts the game again: an offline amount not
 // yet collected is asked about first.
@@ -73,7 +78,7 @@ document.addEventListener("pointerdown", () => sound.unlock(), { capture: true }
 // Less motion when the player asks for it here or in the system's settings.
 const systemReducesMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)");
 function applySettings(v: SettingsValues): void {
-  sound.muted = v.effectsMuted;
+  sound.effectsMuted = v.effectsMuted;
   sound.level = v.effectsVolume;
   const calm = v.reduceMotion || systemReducesMotion?.matches === true;
   world.calm = calm;
@@ -97,9 +102,10 @@ function sendViewport(): void {
   connection.send({ type: "viewport", w, h });
 }
 
+// The world fills the whole window; the interface keeps to the stage's column.
 function layout(): void {
   stage.layout();
-  world.resize(stage.width, stage.height);
+  world.resize(window.innerWidth, window.innerHeight);
   overlay.relayout();
 }
 
@@ -144,6 +150,7 @@ function onScene(m: SceneMessage): void {
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
+  juice.reset();
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
   setPageLanguage(m.language);
@@ -153,14 +160,21 @@ function onScene(m: SceneMessage): void {
 function onDelta(m: DeltaMessage): void {
   frame = m.frame;
   applied(model.apply(m));
-  for (const t of m.triggers ?? []) world.pulse(t.id);
-  for (const p of m.particles ?? []) world.burst(p.id, p.count);
+  for (const t of m.triggers ?? []) world.pulse(t.id, t.trigger);
+  // An effect on the interface (the level-up's glow) sparkles where it sits;
+  // one in the world bursts where it is.
+  for (const p of m.particles ?? []) {
+    if (model.component(p.id, "ScreenPlacement")) juice.sparkle(p.id);
+    else world.burst(p.id, p.count);
+  }
   const muted = overlay.videoPlaying();
+  sound.setMuted(muted);
   for (const s of m.sounds ?? []) {
     const source = model.component(s.id, "SoundSource");
     if (muted || source?.fields.mute === true) continue;
     sound.play(s.clip, s.volume);
   }
+  juice.update();
   setScreen(m.cursor, m.keepAwake);
 }
 
@@ -177,6 +191,7 @@ function onMessage(m: ServerMessage): void {
     case "purchase":
       return services.showPurchase(m.product, m.price);
     case "ad":
+      sound.play(m.showing ? "ad-start" : "ad-end", 1);
       return services.showAd(m.showing);
     case "url":
       return services.openUrl(m.url);
@@ -228,6 +243,7 @@ function tick(now: number): void {
   const dt = Math.min(0.1, (now - last) / 1000);
   last = now;
   world.render(dt);
+  juice.frame(dt);
   requestAnimationFrame(tick);
 }
 
@@ -253,6 +269,11 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
+    // Holds the client's animations still at time t (for screenshots that
+    // are the same every time), or lets them go on.
+    hold: (t: number) => clock.hold(t),
+    release: () => clock.release(),
+    stats: () => world.stats,
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());
