@@ -11,20 +11,20 @@
 
 #include "app/GameComponents.h"
 #include "app/ServiceWiring.h"
-#include "services/AnalyticsSink.h"
 #include "host/AppContext.h"
-#include "services/CultureInfo.h"
 #include "host/Host.h"
+#include "host/MainThreadQueue.h"
+#include "host/SceneLoader.h"
+#include "host/TypeRegistry.h"
+#include "services/AnalyticsSink.h"
+#include "services/CultureInfo.h"
 #include "services/LocaleTable.h"
 #include "services/LogBuffer.h"
-#include "host/MainThreadQueue.h"
 #include "services/ManualClock.h"
+#include "services/MemoryStore.h"
 #include "services/ScriptedHttpClient.h"
 #include "services/SeededRandom.h"
-#include "services/MemoryStore.h"
-#include "host/SceneLoader.h"
 #include "services/Settings.h"
-#include "host/TypeRegistry.h"
 
 namespace dulcora {
 
