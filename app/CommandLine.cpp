@@ -489,6 +489,7 @@ int dulcora::RunCommandLine(int argc, char** argv,
   AddCommon(*script, scriptOpts);
   script->add_option("file", scriptFile, "Script file, or - for standard input");
   script->add_option("--clock", clock, "Start of the local clock, ISO 8601 (default: now)");
+  script->footer("\n" + dulcora::ScriptDriver::CommandsHelp());
 
   CommonOptions playOpts;
   PlayOptions playServer;

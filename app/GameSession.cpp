@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ServiceWiring.h"
 #include "host/SceneLoader.h"
 #include "services/CultureInfo.h"
 #include "services/CurlHttpClient.h"
@@ -138,31 +139,24 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
 void GameSession::NewRun() {
   host_.reset();
   app_.reset();
-  Services sv;
-  sv.store = store_.get();
-  sv.clock = clock_;
+  ServiceParts parts;
+  parts.store = store_.get();
+  parts.clock = clock_;
+  parts.manualClock = manualClock_.get();
   displayCulture_.SetInner(culture_);
-  sv.culture = &displayCulture_;
-  sv.random = random_.get();
-  sv.localization = locale_.get();
-  sv.http = scriptedHttp_ ? static_cast<HttpClient*>(scriptedHttp_.get()) : http_.get();
-  sv.urls = &urls_;
-  sv.ads = ads_.get();
-  sv.purchases = purchases_.get();
-  sv.notifications = notifications_.get();
-  sv.designEvents = &analytics_;
-  sv.attribution = &analytics_;
-  sv.social = &analytics_;
-  sv.publisher = &analytics_;
-  sv.analytics = &analytics_;
-  sv.log = &log_;
-  sv.settings = &options_.settings;
-  sv.tick = [this](double realSeconds) {
-    queue_.Drain();
-    ads_->Tick(realSeconds);
-    purchases_->Tick(realSeconds);
-    analytics_.Tick(realSeconds);
-  };
+  parts.culture = &displayCulture_;
+  parts.random = random_.get();
+  parts.localization = locale_.get();
+  parts.http = scriptedHttp_ ? static_cast<HttpClient*>(scriptedHttp_.get()) : http_.get();
+  parts.urls = &urls_;
+  parts.ads = ads_.get();
+  parts.purchases = purchases_.get();
+  parts.notifications = notifications_.get();
+  parts.analytics = &analytics_;
+  parts.log = &log_;
+  parts.settings = &options_.settings;
+  parts.mainThread = &queue_;
+  const Services sv = ServiceWiring::Wire(parts);
   app_ = std::make_unique<AppContext>(sv);
   host_ = std::make_unique<Host>(*app_, options_.timing);
   if (options_.onNewRun) options_.onNewRun(*app_);
@@ -199,7 +193,6 @@ std::vector<std::string> GameSession::Start() {
 }
 
 void GameSession::Frame() {
-  if (manualClock_) manualClock_->Advance(1.0 / static_cast<double>(options_.timing.frameRate));
   host_->Step();
   CheckSave();
 }

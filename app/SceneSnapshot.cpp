@@ -133,6 +133,7 @@ Json SceneSnapshot::ObjectJson(const GameObject& o) {
           {"position", Vec(o.localPosition())},
           {"rotation", Vec(o.localEulerAngles())},
           {"scale", Vec(o.localScale())},
+          {"world", {{"position", Vec(o.position())}, {"scale", Vec(o.lossyScale())}}},
           {"components", std::move(components)}};
 }
 
@@ -149,7 +150,18 @@ Json SceneSnapshot::Delta(Host& host) {
   scene.ForEachObject([&](GameObject& o) {
     if (o.destroyed()) return true;
     auto it = sent_.find(o.id());
-    if (it != sent_.end() && it->second.version == o.version()) return true;
+    const Vec3 worldPosition = o.position(), worldScale = o.lossyScale();
+    if (it != sent_.end() && it->second.version == o.version()) {
+      // Unchanged itself; a parent may have moved it all the same.
+      Sent& sent = it->second;
+      if (sent.worldPosition == worldPosition && sent.worldScale == worldScale) return true;
+      sent.worldPosition = worldPosition;
+      sent.worldScale = worldScale;
+      Json world = {{"position", Vec(worldPosition)}, {"scale", Vec(worldScale)}};
+      sent.object["world"] = world;
+      objects.push_back({{"id", o.id()}, {"world", std::move(world)}});
+      return true;
+    }
     Json now = ObjectJson(o);
     const bool created = it == sent_.end();
     // Sounds and particles that played since the last look: the count grows.
@@ -181,7 +193,7 @@ Json SceneSnapshot::Delta(Host& host) {
 
     if (created) {
       objects.push_back(now);
-      sent_[o.id()] = {o.version(), std::move(now)};
+      sent_[o.id()] = {o.version(), std::move(now), worldPosition, worldScale};
       return true;
     }
     // Only what differs: most changes are a transform.
@@ -189,7 +201,7 @@ Json SceneSnapshot::Delta(Host& host) {
     for (auto& [key, value] : now.items())
       if (key != "id" && it->second.object[key] != value) change[key] = value;
     if (change.size() > 1) objects.push_back(std::move(change));
-    it->second = {o.version(), std::move(now)};
+    it->second = {o.version(), std::move(now), worldPosition, worldScale};
     return true;
   });
 

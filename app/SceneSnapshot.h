@@ -35,6 +35,10 @@ class SceneSnapshot {
   struct Sent {
     std::uint64_t version = 0;
     Json object;
+    // The world placement sent: it moves with the parents too, whose
+    // changes do not touch this object's version.
+    Vec3 worldPosition{};
+    Vec3 worldScale{};
   };
   std::unordered_map<std::uint64_t, Sent> sent_;
   std::string cursor_;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "services/DateText.h"
+
 namespace dulcora {
 
 namespace {
@@ -90,173 +92,10 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// --- dates -------------------------------------------------------------------
-
-enum class Field { Literal, Day, Month, Year, Hour12, Hour24, Minute, Second, Designator };
-
-struct Token {
-  Field field;
-  std::size_t length;  // of the pattern text
-  int width;           // digits written: 1 = as few as needed, 2 = padded
-};
-
-Token NextToken(std::string_view pattern, std::size_t at) {
-  struct Letters {
-    std::string_view text;
-    Field field;
-    int width;
-  };
-  static constexpr Letters kLetters[] = {
-      {"yyyy", Field::Year, 4}, {"dd", Field::Day, 2},    {"d", Field::Day, 1},
-      {"MM", Field::Month, 2},  {"M", Field::Month, 1},   {"hh", Field::Hour12, 2},
-      {"h", Field::Hour12, 1},  {"HH", Field::Hour24, 2}, {"H", Field::Hour24, 1},
-      {"mm", Field::Minute, 2}, {"ss", Field::Second, 2}, {"tt", Field::Designator, 2},
-  };
-  const std::string_view rest = pattern.substr(at);
-  for (const Letters& l : kLetters) {
-    if (rest.starts_with(l.text)) return {l.field, l.text.size(), l.width};
-  }
-  return {Field::Literal, 1, 0};
-}
-
 void AppendNumber(std::string& out, int value, int width) {
   const std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
   out += digits;
-}
-
-std::string FormatDate(const DateTime::Civil& c, std::string_view pattern) {
-  std::string out;
-  for (std::size_t at = 0; at < pattern.size();) {
-    const Token t = NextToken(pattern, at);
-    switch (t.field) {
-      case Field::Literal:
-        out += pattern[at];
-        break;
-      case Field::Day:
-        AppendNumber(out, c.day, t.width);
-        break;
-      case Field::Month:
-        AppendNumber(out, c.month, t.width);
-        break;
-      case Field::Year:
-        AppendNumber(out, c.year, t.width);
-        break;
-      case Field::Hour12:
-        AppendNumber(out, c.hour % 12 == 0 ? 12 : c.hour % 12, t.width);
-        break;
-      case Field::Hour24:
-        AppendNumber(out, c.hour, t.width);
-        break;
-      case Field::Minute:
-        AppendNumber(out, c.minute, t.width);
-        break;
-      case Field::Second:
-        AppendNumber(out, c.second, t.width);
-        break;
-      case Field::Designator:
-        out += c.hour < 12 ? "AM" : "PM";
-        break;
-    }
-    at += t.length;
-  }
-  return out;
-}
-
-// A blank of the pattern also takes the no-break spaces that some runtimes put
-// before the designator.
-std::size_t MatchBlank(std::string_view text, std::size_t at) {
-  const std::string_view rest = text.substr(at);
-  if (rest.starts_with(' ')) return 1;
-  if (rest.starts_with(kNoBreakSpace)) return kNoBreakSpace.size();
-  if (rest.starts_with(kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
-  return 0;
-}
-
-// FromCivil lets days and months run over, so a date is real when it comes back unchanged.
-bool IsRealDate(int year, int month, int day) {
-  const DateTime::Civil c = DateTime::FromCivil(year, month, day).ToCivil();
-  return c.year == year && c.month == month && c.day == day;
-}
-
-// Reads a text of the pattern; numbers may have one or two digits (the year four),
-// as the runtime the texts come from reads them too.
-std::optional<DateTime> ParseDate(std::string_view text, std::string_view pattern) {
-  int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  bool twelveHour = false;
-  std::optional<bool> pm;
-  std::size_t in = 0;
-  for (std::size_t at = 0; at < pattern.size();) {
-    const Token t = NextToken(pattern, at);
-    at += t.length;
-    if (t.field == Field::Literal) {
-      const char p = pattern[at - 1];
-      const std::size_t n =
-          p == ' ' ? MatchBlank(text, in) : (in < text.size() && text[in] == p ? 1 : 0);
-      if (n == 0) return std::nullopt;
-      in += n;
-      continue;
-    }
-    if (t.field == Field::Designator) {
-      const std::string_view rest = text.substr(in, 2);
-      if (EqualsIgnoreCase(rest, "AM")) {
-        pm = false;
-      } else if (EqualsIgnoreCase(rest, "PM")) {
-        pm = true;
-      } else {
-        return std::nullopt;
-      }
-      in += 2;
-      continue;
-    }
-    const std::size_t maxDigits = t.field == Field::Year ? 4 : 2;
-    const std::size_t minDigits = t.field == Field::Year ? 4 : 1;
-    int value = 0;
-    std::size_t n = 0;
-    while (n < maxDigits && in < text.size() && IsDigit(text[in])) {
-      value = value * 10 + (text[in] - '0');
-      ++in;
-      ++n;
-    }
-    if (n < minDigits) return std::nullopt;
-    switch (t.field) {
-      case Field::Day:
-        day = value;
-        break;
-      case Field::Month:
-        month = value;
-        break;
-      case Field::Year:
-        year = value;
-        break;
-      case Field::Hour12:
-        hour = value;
-        twelveHour = true;
-        break;
-      case Field::Hour24:
-        hour = value;
-        break;
-      case Field::Minute:
-        minute = value;
-        break;
-      case Field::Second:
-        second = value;
-        break;
-      default:
-        break;
-    }
-  }
-  if (in != text.size()) return std::nullopt;
-  if (year < 1 || !IsRealDate(year, month, day) || minute > 59 || second > 59) {
-    return std::nullopt;
-  }
-  if (twelveHour) {
-    if (hour < 1 || hour > 12) return std::nullopt;
-    hour = hour % 12 + (pm.value_or(false) ? 12 : 0);
-  } else if (hour > 23) {
-    return std::nullopt;
-  }
-  return DateTime::FromCivil(year, month, day, hour, minute, second);
 }
 
 }  // namespace
@@ -453,13 +292,13 @@ std::string CultureInfo::HashDotHash(double value) const {
 }
 
 std::string CultureInfo::DateTimeToText(DateTime value) const {
-  return FormatDate(value.ToCivil(), DateTimePattern());
+  return DateText::Format(value, DateTimePattern(), DateText::Style::Culture);
 }
 
 std::optional<DateTime> CultureInfo::TextToDateTime(std::string_view text) const {
   const std::string_view s = Trim(text);
-  if (auto full = ParseDate(s, DateTimePattern())) return full;
-  return ParseDate(s, datePattern_);
+  if (auto full = DateText::Parse(s, DateTimePattern(), DateText::Style::Culture)) return full;
+  return DateText::Parse(s, datePattern_, DateText::Style::Culture);
 }
 
 }  // namespace dulcora

@@ -10,20 +10,21 @@
 #include <gtest/gtest.h>
 
 #include "app/GameComponents.h"
-#include "services/AnalyticsSink.h"
+#include "app/ServiceWiring.h"
 #include "host/AppContext.h"
-#include "services/CultureInfo.h"
 #include "host/Host.h"
+#include "host/MainThreadQueue.h"
+#include "host/SceneLoader.h"
+#include "host/TypeRegistry.h"
+#include "services/AnalyticsSink.h"
+#include "services/CultureInfo.h"
 #include "services/LocaleTable.h"
 #include "services/LogBuffer.h"
-#include "host/MainThreadQueue.h"
 #include "services/ManualClock.h"
+#include "services/MemoryStore.h"
 #include "services/ScriptedHttpClient.h"
 #include "services/SeededRandom.h"
-#include "services/MemoryStore.h"
-#include "host/SceneLoader.h"
 #include "services/Settings.h"
-#include "host/TypeRegistry.h"
 
 namespace dulcora {
 
@@ -53,24 +54,18 @@ class EconomyScene : public ::testing::Test {
     scene = sceneJson;
     culture = CultureInfo::Find(cultureName);
     ASSERT_NE(culture, nullptr) << cultureName;
-    Services s;
-    s.store = &store;
-    s.culture = culture;
-    s.log = &log;
-    s.designEvents = &analytics;
-    s.attribution = &analytics;
-    s.social = &analytics;
-    s.publisher = &analytics;
-    s.analytics = &analytics;
-    s.settings = &settings;
-    s.localization = &locale;
-    s.random = &random;
-    s.clock = &clock;
-    s.http = &http;
-    s.tick = [this](double seconds) {
-      queue.Drain();
-      clock.Advance(seconds);
-    };
+    ServiceParts parts;
+    parts.store = &store;
+    parts.manualClock = &clock;
+    parts.culture = culture;
+    parts.random = &random;
+    parts.localization = &locale;
+    parts.http = &http;
+    parts.analytics = &analytics;
+    parts.log = &log;
+    parts.settings = &settings;
+    parts.mainThread = &queue;
+    Services s = ServiceWiring::Wire(parts);
     AddServices(s);
     app = std::make_unique<AppContext>(s);
     host = std::make_unique<Host>(*app);

@@ -2,14 +2,13 @@
 // logistics/tests/scenes: the shared economy fixture plus loading a scene by
 // name, taps, and frames counted until something happens.
 #pragma once
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/GameObject.h"
 #include "host/Host.h"
 
@@ -19,13 +18,7 @@ class LogisticsScene : public EconomyScene {
  protected:
   // The text of a fixture scene, by its file name without ".json".
   static std::string SceneText(const std::string& name) {
-    const std::string path =
-        std::string(DULCORA_SOURCE_DIR) + "/logistics/tests/scenes/" + name + ".json";
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return FixtureText("logistics", name);
   }
   // The text with its one occurrence of from replaced by to (a variant of a fixture).
   static std::string Variant(std::string text, const std::string& from, const std::string& to) {

@@ -2,13 +2,12 @@
 // opener that records what the game opens, and the ad settings, on the
 // fixture scenes in monetisation/tests/scenes.
 #pragma once
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/GameObject.h"
 #include "host/Text.h"
 #include "logistics/LogisticsComponents.h"
@@ -26,13 +25,7 @@ namespace dulcora {
 
 // The text of a fixture scene, by its file name without ".json".
 inline std::string MonetisationFixture(const std::string& name) {
-  const std::string path =
-      std::string(DULCORA_SOURCE_DIR) + "/monetisation/tests/scenes/" + name + ".json";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FixtureText("monetisation", name);
 }
 
 class RewardScene : public EconomyScene {

@@ -2,10 +2,8 @@
 // under production/tests/scenes, taps that must be accepted, and waits.
 #pragma once
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 
 #include "app/GameComponents.h"
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/Animator.h"
 #include "host/AppContext.h"
 #include "host/Host.h"
@@ -32,13 +31,7 @@ namespace dulcora {
 
 // The text of a fixture scene, by its file name without ".json".
 inline std::string FixtureScene(const std::string& name) {
-  const std::string path =
-      std::string(DULCORA_SOURCE_DIR) + "/production/tests/scenes/" + name + ".json";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FixtureText("production", name);
 }
 
 // The scene text with every occurrence of from replaced by to (a variant of a fixture).

@@ -2,12 +2,11 @@
 // and progression types added, on the fixture scenes in
 // progression/tests/scenes.
 #pragma once
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/Animator.h"
 #include "host/Button.h"
 #include "host/GameObject.h"
@@ -21,13 +20,7 @@ namespace dulcora {
 
 // The text of a fixture scene, by its file name without ".json".
 inline std::string ProgressionFixture(const std::string& name) {
-  const std::string path =
-      std::string(DULCORA_SOURCE_DIR) + "/progression/tests/scenes/" + name + ".json";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FixtureText("progression", name);
 }
 
 // The scene text with the first occurrence of from replaced by to.

@@ -2,12 +2,11 @@
 // added, on the fixture scenes in shop/tests/scenes.
 #pragma once
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/GameObject.h"
 #include "host/Text.h"
 #include "logistics/MainStorage.h"
@@ -17,12 +16,7 @@ namespace dulcora {
 
 // The text of a fixture scene, by its file name without ".json".
 inline std::string ShopFixture(const std::string& name) {
-  const std::string path = std::string(DULCORA_SOURCE_DIR) + "/shop/tests/scenes/" + name + ".json";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FixtureText("shop", name);
 }
 
 // The scene with one more root object in front of the others.

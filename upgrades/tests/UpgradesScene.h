@@ -2,13 +2,12 @@
 // logistics, shop and upgrade component types, on the fixture scenes in
 // upgrades/tests/scenes.
 #pragma once
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
+#include "core/tests/FixtureText.h"
 #include "host/Button.h"
 #include "host/GameObject.h"
 #include "host/Image.h"
@@ -24,13 +23,7 @@ namespace dulcora {
 
 // The text of a fixture scene, by its file name without ".json".
 inline std::string UpgradesFixture(const std::string& name) {
-  const std::string path =
-      std::string(DULCORA_SOURCE_DIR) + "/upgrades/tests/scenes/" + name + ".json";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FixtureText("upgrades", name);
 }
 
 // The scene with one more root object in front of the others.

@@ -18,6 +18,8 @@ export interface ObjectState {
   position: Vec3;
   rotation: Vec3;
   scale: Vec3;
+  // Where the engine places it in the world (its parents' placement applied).
+  world: { position: Vec3; scale: Vec3 };
   components: ComponentState[];
 }
 

@@ -15,9 +15,8 @@ export interface Changes {
 }
 
 // The scene as the server describes it: the tree, each object's state, and
-// the world placement worked out the way the game's engine does it (world
-// position = parent's position + parent's world scale × local position;
-// rotations are the objects' own, for display).
+// its world placement as the engine worked it out (rotations are the
+// objects' own, for display).
 export class SceneModel {
   readonly nodes = new Map<number, SceneNode>();
   roots: number[] = [];
@@ -72,21 +71,12 @@ export class SceneModel {
 
   worldScale(id: number): Vec3 {
     const n = this.nodes.get(id);
-    if (!n) return [1, 1, 1];
-    const s = n.state.scale;
-    if (n.state.parent === null) return [...s];
-    const p = this.worldScale(n.state.parent);
-    return [p[0] * s[0], p[1] * s[1], p[2] * s[2]];
+    return n ? [...n.state.world.scale] : [1, 1, 1];
   }
 
   worldPosition(id: number): Vec3 {
     const n = this.nodes.get(id);
-    if (!n) return [0, 0, 0];
-    const l = n.state.position;
-    if (n.state.parent === null) return [...l];
-    const p = this.worldPosition(n.state.parent);
-    const s = this.worldScale(n.state.parent);
-    return [p[0] + s[0] * l[0], p[1] + s[1] * l[1], p[2] + s[2] * l[2]];
+    return n ? [...n.state.world.position] : [0, 0, 0];
   }
 
   path(id: number): string {
