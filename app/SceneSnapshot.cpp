@@ -1,6 +1,7 @@
 #include "app/SceneSnapshot.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -76,6 +77,16 @@ Json Vec(Vec3 v) {
   return Json::array({Short(v.x), Short(v.y), Short(v.z)});
 }
 
+// Positions change every frame for everything that moves, and their last
+// digits are most of what a page receives; a ten-thousandth of a unit is far
+// below what the client can show.
+double Place(float v) {
+  return Short(std::round(static_cast<double>(v) * 1e4) / 1e4 + 0.0);  // no -0
+}
+Json Position(Vec3 v) {
+  return Json::array({Place(v.x), Place(v.y), Place(v.z)});
+}
+
 // References in fields are written as paths of this object's scene.
 const FieldIo& IoOf(const GameObject& object) {
   return object.scene();
@@ -130,10 +141,10 @@ Json SceneSnapshot::ObjectJson(const GameObject& o) {
           {"parent", o.parent() != nullptr ? Json(o.parent()->id()) : Json()},
           {"name", o.name()},
           {"active", o.activeSelf()},
-          {"position", Vec(o.localPosition())},
+          {"position", Position(o.localPosition())},
           {"rotation", Vec(o.localEulerAngles())},
           {"scale", Vec(o.localScale())},
-          {"world", {{"position", Vec(o.position())}, {"scale", Vec(o.lossyScale())}}},
+          {"world", {{"position", Position(o.position())}, {"scale", Vec(o.lossyScale())}}},
           {"components", std::move(components)}};
 }
 
@@ -157,7 +168,8 @@ Json SceneSnapshot::Delta(Host& host) {
       if (sent.worldPosition == worldPosition && sent.worldScale == worldScale) return true;
       sent.worldPosition = worldPosition;
       sent.worldScale = worldScale;
-      Json world = {{"position", Vec(worldPosition)}, {"scale", Vec(worldScale)}};
+      Json world = {{"position", Position(worldPosition)}, {"scale", Vec(worldScale)}};
+      if (sent.object["world"] == world) return true;  // too small a move to tell
       sent.object["world"] = world;
       objects.push_back({{"id", o.id()}, {"world", std::move(world)}});
       return true;
