@@ -281,7 +281,7 @@ export function garland(size: Size, color: THREE.ColorRepresentation, straight: 
   for (let i = 0; i < count; ++i) {
     const seg = length / count;
     const at = -length / 2 + (i + 0.5) * seg;
-    wire.add("box", PALETTE.ink, { at: along === "x" ? [at, -sag * 0.6, 0] : [0, -sag * 0.6, at], size: along === "x" ? [seg, 0.03, 0.03] : [0.03, 0.03, seg] });
+    wire.add("box", PALETTE.cocoa, { at: along === "x" ? [at, -sag * 0.6, 0] : [0, -sag * 0.6, at], size: along === "x" ? [seg, 0.018, 0.018] : [0.018, 0.018, seg] });
   }
   root.add(wire.mesh(materials.matte, false));
   const bulbColors = [new THREE.Color(color), new THREE.Color(PALETTE.red), new THREE.Color(PALETTE.mint), new THREE.Color(PALETTE.lemon)];
