@@ -13,6 +13,8 @@
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
 #include "app/SaveBackups.h"
+#include "core/FormatMoneys.h"
+#include "shop/Statistics.h"
 #include "services/SqliteStore.h"
 
 namespace dulcora {
@@ -21,6 +23,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
 constexpr double kBackupEverySeconds = 600;
+// The statistics' record is kept and told this often.
+constexpr double kPlayEverySeconds = 2;
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -72,6 +76,7 @@ PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<b
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
   settings_ = PlayerSettings::Load(session_.records());
   session_.SetNotation(settings_.notation);
+  play_ = PlayRecord::Load(session_.records());
   if (session_.live()) away_ = AwayReport::Make(session_.scene(), session_.culture());
 }
 
@@ -93,6 +98,7 @@ int PlayLoop::Run() {
       if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
       session_.Frame();
       BackupWhenDue(1.0 / fps);
+      RecordPlay(1.0 / fps);
     } else {
       touches_.clear();
     }
@@ -106,7 +112,10 @@ int PlayLoop::Run() {
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
-  if (session_.live()) session_.Quit();
+  if (session_.live()) {
+    play_.Save(session_.records());
+    session_.Quit();
+  }
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
        << std::endl;
   return status_;
@@ -166,6 +175,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
                                 : tap             ? host.Tap(*object)
                                                   : host.Press(*object);
         if (!why.empty()) Refuse(client, tap ? "tap" : "press", id, why);
+        else NoteAction(*object);
       });
       return;
     }
@@ -182,12 +192,16 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       const bool ok = c.kind == Kind::PurchaseConfirm ? session_.purchases().ConfirmPending(why)
                                                       : session_.purchases().CancelPending(why);
       if (!ok) Refuse(client, "purchase", std::nullopt, why);
+      context_ = PlayRecord::Source::Rewards;
+      contextSeconds_ = 1;
       return;
     }
     case Kind::AdClosed: {
       std::string why;
       if (!session_.ads().FinishShowing(c.rewarded, why))
         Refuse(client, "ad-closed", std::nullopt, why);
+      context_ = AwayShown() ? PlayRecord::Source::Offline : PlayRecord::Source::Rewards;
+      contextSeconds_ = 1;
       return;
     }
     case Kind::Language: {
@@ -276,6 +290,7 @@ bool PlayLoop::StartRun() {
   snapshot_.Reset();
   snapshot_.Delta(session_.host());
   away_ = AwayReport::Make(session_.scene(), session_.culture());
+  play_.Restart();
   needScene_.clear();
   for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
@@ -307,6 +322,7 @@ void PlayLoop::Publish() {
       server_.SendScene(id, text);
       server_.Send(id, settings);
       if (!away.empty()) server_.Send(id, away);
+      server_.Send(id, PlayMessage());
     }
     needScene_.clear();
   }
@@ -370,6 +386,49 @@ void PlayLoop::BackupWhenDue(double seconds) {
   if (file == nullptr) return;
   std::string why;
   if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
+}
+
+bool PlayLoop::AwayShown() const {
+  if (!away_ || !away_->contains("window") || !away_->at("window").is_number()) return false;
+  const GameObject* w = FindById(session_.scene(), away_->at("window").get<std::uint64_t>());
+  return w != nullptr && w->activeInHierarchy();
+}
+
+void PlayLoop::NoteAction(const GameObject& object) {
+  const bool away = away_ && away_->contains("window") && away_->at("window").is_number();
+  bool offline = false;
+  for (const GameObject* o = &object; away && o != nullptr && !offline; o = o->parent())
+    offline = o->id() == away_->at("window").get<std::uint64_t>();
+  context_ = offline ? PlayRecord::Source::Offline : PlayRecord::Source::Rewards;
+  contextSeconds_ = 0.5;
+}
+
+void PlayLoop::RecordPlay(double seconds) {
+  play_.Take(PlayRecord::Read(session_.scene()), seconds, context_);
+  contextSeconds_ -= seconds;
+  if (contextSeconds_ <= 0) context_ = PlayRecord::Source::Sales;
+  sincePlaySent_ += seconds;
+  if (sincePlaySent_ < kPlayEverySeconds) return;
+  sincePlaySent_ = 0;
+  play_.Save(session_.records());
+  server_.Broadcast(PlayMessage());
+}
+
+std::string PlayLoop::PlayMessage() {
+  Json m = play_.ToJson();
+  const Culture& culture = session_.culture();
+  // The game writes amounts from one up; nothing yet is a plain 0.
+  const auto text = [&](double x) { return x < 1 ? std::string("0") : FormatMoneys::FormatMoney(x, culture); };
+  Json texts = Json::object();
+  for (const char* k : {"sales", "rewards", "offline"}) texts[k] = text(m["perMinute"][k].get<double>());
+  texts["earned"] = text(play_.earned());
+  texts["made"] = text(play_.made());
+  texts["served"] = text(play_.served());
+  m["texts"] = texts;
+  const Statistics* stats = session_.scene().FindObjectOfType<Statistics>();
+  const GameObject* window = stats != nullptr ? stats->statisticWrapper.get() : nullptr;
+  m["window"] = window != nullptr ? Json(window->id()) : Json(nullptr);
+  return Dump(m);
 }
 
 void PlayLoop::ExportSave(std::uint64_t client) {

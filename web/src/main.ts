@@ -6,6 +6,7 @@ import { PointerInput } from "./input";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
+import { PlayStats } from "./playStats";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
@@ -52,6 +53,7 @@ try {
 const connection = new Connection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
+const playStats = new PlayStats(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   void away.guard(id, () => connection.send({ type: "press", id })),
 );
@@ -100,6 +102,7 @@ function layout(): void {
   stage.layout();
   world.resize(stage.width, stage.height);
   overlay.relayout();
+  playStats.refresh();
 }
 
 function onOpen(): void {
@@ -116,6 +119,7 @@ function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
   away.refresh();
+  playStats.refresh();
   announcer.refresh();
 }
 
@@ -139,6 +143,7 @@ function onScene(m: SceneMessage): void {
   overlay.clear();
   services.clear();
   away.clear();
+  playStats.clear();
   announcer.clear();
   run = m.run;
   frame = m.frame;
@@ -147,6 +152,7 @@ function onScene(m: SceneMessage): void {
   languages.show(m.languages, m.language);
   setPageLanguage(m.language);
   settings.relabel();
+  playStats.relabel();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -185,6 +191,8 @@ function onMessage(m: ServerMessage): void {
       return settings.take(m);
     case "away":
       return away.take(m);
+    case "play":
+      return playStats.take(m);
     case "recovery":
       return recovery.show(m);
     case "restored":
