@@ -67,6 +67,7 @@ void PlayRecord::Take(const Reading& now, double seconds, Source context) {
   }
 
   const double rise = now.money - last_.money;
+  sinceBought_ = rise < 0 ? 0 : sinceBought_ + seconds;
   if (rise > 0) {
     earned_ += rise;
     Minute& m = minutes_.back();
@@ -133,6 +134,7 @@ PlayRecord PlayRecord::Load(const HostRecords& records) {
     read.made_ = j.at("made").get<double>();
     read.served_ = j.at("served").get<double>();
     read.played_ = j.at("played").get<double>();
+    read.sinceBought_ = j.value("sinceBought", 0.0);
     read.minuteSeconds_ = std::clamp(j.at("minuteSeconds").get<double>(), 0.0, 59.999);
     for (const Json& m : j.at("minutes")) {
       read.minutes_.push_back({m.at(0).get<double>(), m.at(1).get<double>(), m.at(2).get<double>()});
@@ -151,6 +153,7 @@ void PlayRecord::Save(HostRecords& records) const {
                                   {"made", made_},
                                   {"served", served_},
                                   {"played", played_},
+                                  {"sinceBought", sinceBought_},
                                   {"minuteSeconds", minuteSeconds_},
                                   {"minutes", minutes}}
                                  .dump());
@@ -174,6 +177,7 @@ Json PlayRecord::ToJson() const {
           {"perMinute",
            {{"sales", average.sales}, {"rewards", average.rewards}, {"offline", average.offline}}},
           {"limit", Limit()},
+          {"sinceBought", sinceBought_},
           {"totals", {{"earned", earned_}, {"made", made_}, {"served", served_}, {"played", played_}}}};
 }
 

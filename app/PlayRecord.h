@@ -57,6 +57,8 @@ class PlayRecord {
   double made() const { return made_; }
   double served() const { return served_; }
   double played() const { return played_; }
+  // Seconds of play since the money last went down (a purchase).
+  double sinceBought() const { return sinceBought_; }
 
   // For the page: the minutes, the limit and the totals.
   nlohmann::json ToJson() const;
@@ -68,7 +70,7 @@ class PlayRecord {
   Reading last_;
   std::deque<Minute> minutes_;
   double minuteSeconds_ = 0;
-  double earned_ = 0, made_ = 0, served_ = 0, played_ = 0;
+  double earned_ = 0, made_ = 0, served_ = 0, played_ = 0, sinceBought_ = 0;
   // Each second of the last two minutes: main storage empty (-1), full (1)
   // or between (0), and whether checkouts waited while a line's truck was due.
   std::deque<int> mainState_;

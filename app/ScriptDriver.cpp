@@ -7,6 +7,7 @@
 
 #include "host/Animator.h"
 #include "host/Button.h"
+#include "host/HostRecords.h"
 #include "host/Image.h"
 #include "host/OpTable.h"
 #include "host/SoundSource.h"
@@ -118,6 +119,7 @@ int ScriptDriver::Run(std::istream& script) {
     const std::string& w0 = words[0];
     if (w0 == "timeserver" && words.size() >= 2) rest = RestAfter(line, tokens, 2);
     if (w0 == "store" && words.size() >= 4 && words[1] == "set") rest = RestAfter(line, tokens, 4);
+    if (w0 == "record" && words.size() >= 4 && words[1] == "set") rest = RestAfter(line, tokens, 3);
     if (w0 == "iap" && words.size() >= 3 && words[1] == "init-failed")
       rest = RestAfter(line, tokens, 2);
     if (w0 == "iap" && words.size() >= 4 && words[1] == "failed") rest = RestAfter(line, tokens, 3);
@@ -277,6 +279,23 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
       return Emit(line, "store dump", all);
     }
     throw Failure{"unknown store command " + sub + " (get, has, set, dump)"};
+  }
+  // The host's own records in the save (the settings, the play record, ...).
+  if (cmd == "record") {
+    EnsureSession();
+    HostRecords& records = session_->records();
+    if (sub == "get") {
+      Need(3, w, "record get NAME");
+      const auto text = records.GetRecord(w[2]);
+      return Emit(line, "record get", text ? Json(*text) : Json(nullptr));
+    }
+    if (sub == "set") {
+      if (w.size() < 4) throw Failure{"usage: record set NAME TEXT"};
+      records.SetRecord(w[2], rest);
+      session_->store().Commit();
+      return;
+    }
+    throw Failure{"unknown record command " + sub + " (get, set)"};
   }
   if (cmd == "clock") {
     EnsureSession();

@@ -44,6 +44,7 @@ TEST(PlayRecord, RisesAreToldApartBySourceAndLoadedMoneyIsNotEarned) {
   EXPECT_DOUBLE_EQ(m.rewards, 40);
   EXPECT_DOUBLE_EQ(p.earned(), 5 + 16 + 100 + 5 + 40 + 8);
   EXPECT_DOUBLE_EQ(p.served(), 1 + 2 + 1 + 1);
+  EXPECT_NEAR(p.sinceBought(), 0.1, 1e-9);  // the purchase before the last sale
 }
 
 TEST(PlayRecord, KeepsAnHourOfMinutesAndTheTotalsAcrossRuns) {

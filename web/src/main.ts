@@ -7,6 +7,7 @@ import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "
 import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
 import { PlayStats } from "./playStats";
+import { Hints } from "./hints";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
@@ -54,6 +55,7 @@ const connection = new Connection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const playStats = new PlayStats(document.getElementById("services")!, model);
+const hints = new Hints(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   void away.guard(id, () => connection.send({ type: "press", id })),
 );
@@ -79,6 +81,7 @@ function applySettings(v: SettingsValues): void {
   const calm = v.reduceMotion || systemReducesMotion?.matches === true;
   world.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
+  hints.settings(v);
 }
 systemReducesMotion?.addEventListener?.("change", () => {
   if (settings.current) applySettings(settings.current);
@@ -120,6 +123,7 @@ function applied(changes: Changes): void {
   overlay.update(changes);
   away.refresh();
   playStats.refresh();
+  hints.refresh();
   announcer.refresh();
 }
 
@@ -144,6 +148,7 @@ function onScene(m: SceneMessage): void {
   services.clear();
   away.clear();
   playStats.clear();
+  hints.clear();
   announcer.clear();
   run = m.run;
   frame = m.frame;
@@ -153,6 +158,7 @@ function onScene(m: SceneMessage): void {
   setPageLanguage(m.language);
   settings.relabel();
   playStats.relabel();
+  hints.refresh();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -192,7 +198,8 @@ function onMessage(m: ServerMessage): void {
     case "away":
       return away.take(m);
     case "play":
-      return playStats.take(m);
+      playStats.take(m);
+      return hints.take(m);
     case "recovery":
       return recovery.show(m);
     case "restored":

@@ -65,6 +65,7 @@ export interface SettingsValues {
   reduceMotion: boolean;
   vibration: boolean;
   reminders: boolean;
+  hints: boolean;
 }
 
 export interface SettingsMessage {
@@ -101,6 +102,7 @@ export interface PlayMessage {
   minutes: PlayMinute[];
   perMinute: PlayMinute;
   limit: string;
+  sinceBought: number;
   totals: { earned: number; made: number; served: number; played: number };
   texts: { sales: string; rewards: string; offline: string; earned: string; made: string; served: string };
 }
