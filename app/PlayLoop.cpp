@@ -14,6 +14,8 @@
 #include "app/PlayServer.h"
 #include "app/Recorder.h"
 #include "app/SaveBackups.h"
+#include "core/FormatMoneys.h"
+#include "shop/Statistics.h"
 #include "services/SqliteStore.h"
 
 namespace dulcora {
@@ -23,6 +25,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
 constexpr double kBackupEverySeconds = 600;
 constexpr auto kSaveRetryInterval = std::chrono::seconds(1);
+// The statistics' record is kept and told this often.
+constexpr double kPlayEverySeconds = 2;
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -70,6 +74,7 @@ PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<b
   if (recorder_) session_.ObserveHttp([this](const HttpResult& r) { recorder_->Http(r); });
   settings_ = PlayerSettings::Load(session_.records());
   session_.SetNotation(settings_.notation);
+  play_ = PlayRecord::Load(session_.records());
   if (session_.live()) away_ = AwayReport::Make(session_.scene(), session_.culture());
 }
 
@@ -92,6 +97,7 @@ int PlayLoop::Run() {
     if (Running()) {
       Frame();
       BackupWhenDue(1.0 / fps);
+      RecordPlay(1.0 / fps);
     } else {
       touches_.clear();
       // No frame commits while paused or quit: a failed commit is tried
@@ -111,7 +117,10 @@ int PlayLoop::Run() {
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
-  if (session_.live()) QuitRun();
+  if (session_.live()) {
+    play_.Save(session_.records());
+    QuitRun();
+  }
   if (recorder_) recorder_->End();
   session_.KeepSaving();
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
@@ -199,6 +208,8 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
           .sender = client};
       if (recorder_) recorder_->Input(input);
       host.QueueInput(input);
+      // What the press is for tells where the money it brings comes from.
+      if (GameObject* object = FindById(host.scene(), c.id)) NoteAction(*object);
       return;
     }
     case Kind::Touch:
@@ -216,6 +227,8 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       const bool ok = c.kind == Kind::PurchaseConfirm ? session_.purchases().ConfirmPending(why)
                                                       : session_.purchases().CancelPending(why);
       if (!ok) Refuse(client, "purchase", std::nullopt, why);
+      context_ = PlayRecord::Source::Rewards;
+      contextSeconds_ = 1;
       return;
     }
     case Kind::AdClosed: {
@@ -223,6 +236,8 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       if (recorder_) recorder_->AdClosed(c.rewarded);
       if (!session_.ads().FinishShowing(c.rewarded, why))
         Refuse(client, "ad-closed", std::nullopt, why);
+      context_ = AwayShown() ? PlayRecord::Source::Offline : PlayRecord::Source::Rewards;
+      contextSeconds_ = 1;
       return;
     }
     case Kind::Language: {
@@ -313,6 +328,7 @@ bool PlayLoop::StartRun() {
   snapshot_.Reset();
   snapshot_.Delta(session_.host());
   away_ = AwayReport::Make(session_.scene(), session_.culture());
+  play_.Restart();
   needScene_.clear();
   for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
@@ -344,6 +360,7 @@ void PlayLoop::Publish() {
       server_.SendScene(id, text);
       server_.Send(id, settings);
       if (!away.empty()) server_.Send(id, away);
+      server_.Send(id, PlayMessage());
     }
     needScene_.clear();
   }
@@ -417,6 +434,49 @@ void PlayLoop::BackupWhenDue(double seconds) {
   if (file == nullptr) return;
   std::string why;
   if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
+}
+
+bool PlayLoop::AwayShown() const {
+  if (!away_ || !away_->contains("window") || !away_->at("window").is_number()) return false;
+  const GameObject* w = FindById(session_.scene(), away_->at("window").get<std::uint64_t>());
+  return w != nullptr && w->activeInHierarchy();
+}
+
+void PlayLoop::NoteAction(const GameObject& object) {
+  const bool away = away_ && away_->contains("window") && away_->at("window").is_number();
+  bool offline = false;
+  for (const GameObject* o = &object; away && o != nullptr && !offline; o = o->parent())
+    offline = o->id() == away_->at("window").get<std::uint64_t>();
+  context_ = offline ? PlayRecord::Source::Offline : PlayRecord::Source::Rewards;
+  contextSeconds_ = 0.5;
+}
+
+void PlayLoop::RecordPlay(double seconds) {
+  play_.Take(PlayRecord::Read(session_.scene()), seconds, context_);
+  contextSeconds_ -= seconds;
+  if (contextSeconds_ <= 0) context_ = PlayRecord::Source::Sales;
+  sincePlaySent_ += seconds;
+  if (sincePlaySent_ < kPlayEverySeconds) return;
+  sincePlaySent_ = 0;
+  play_.Save(session_.records());
+  server_.Broadcast(PlayMessage());
+}
+
+std::string PlayLoop::PlayMessage() {
+  Json m = play_.ToJson();
+  const Culture& culture = session_.culture();
+  // The game writes amounts from one up; nothing yet is a plain 0.
+  const auto text = [&](double x) { return x < 1 ? std::string("0") : FormatMoneys::FormatMoney(x, culture); };
+  Json texts = Json::object();
+  for (const char* k : {"sales", "rewards", "offline"}) texts[k] = text(m["perMinute"][k].get<double>());
+  texts["earned"] = text(play_.earned());
+  texts["made"] = text(play_.made());
+  texts["served"] = text(play_.served());
+  m["texts"] = texts;
+  const Statistics* stats = session_.scene().FindObjectOfType<Statistics>();
+  const GameObject* window = stats != nullptr ? stats->statisticWrapper.get() : nullptr;
+  m["window"] = window != nullptr ? Json(window->id()) : Json(nullptr);
+  return Dump(m);
 }
 
 void PlayLoop::ExportSave(std::uint64_t client) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/PlayRecord.h"
 #include "app/PlayerSettings.h"
 #include "app/SceneSnapshot.h"
 
@@ -59,6 +60,15 @@ class PlayLoop {
   void PublishServices(bool force);
   // Every ten minutes of play the save gets a backup.
   void BackupWhenDue(double seconds);
+  // The frame's look at play for the statistics, kept and told every few seconds.
+  void RecordPlay(double seconds);
+  // What a press on `object` pays, when it pays: the away window's offline
+  // earnings, or else a reward.
+  void NoteAction(const GameObject& object);
+  bool AwayShown() const;
+  // The record for the page: its figures with their texts and the
+  // statistics window it goes with.
+  std::string PlayMessage();
   // A copy of the save sent to the page that asked, to download.
   void ExportSave(std::uint64_t client);
   void ChangeSettings(std::uint64_t client, const ClientCommand& command);
@@ -87,6 +97,10 @@ class PlayLoop {
   bool notationChosen_ = false;  // a new run writes every amount anew
   PlayerSettings settings_;
   double playedSinceBackup_ = 0;
+  PlayRecord play_;
+  PlayRecord::Source context_ = PlayRecord::Source::Sales;
+  double contextSeconds_ = 0;  // how much longer the action's context holds
+  double sincePlaySent_ = 0;
   // What this run offers for the time the game was closed, told to each page.
   std::optional<Json> away_;
   int run_ = 1;

@@ -55,6 +55,8 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
       ok = Flag(value, next.vibration, key, error);
     } else if (key == "reminders") {
       ok = Flag(value, next.reminders, key, error);
+    } else if (key == "hints") {
+      ok = Flag(value, next.hints, key, error);
     } else {
       error = "there is no setting \"" + key + "\"";
       ok = false;
@@ -68,7 +70,8 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
 Json PlayerSettings::ToJson() const {
   return {{"effectsMuted", effectsMuted}, {"effectsVolume", effectsVolume},
           {"notation", NotationName(notation)}, {"reduceMotion", reduceMotion},
-          {"vibration", vibration},         {"reminders", reminders}};
+          {"vibration", vibration},         {"reminders", reminders},
+          {"hints", hints}};
 }
 
 PlayerSettings PlayerSettings::Load(const HostRecords& records) {

@@ -11,7 +11,7 @@ namespace dulcora {
 class HostRecords;
 
 // The player's own choices about how the game is presented: sound, number
-// notation, motion, vibration and reminders. They are the host's, not
+// notation, motion, vibration, reminders and hints. They are the host's, not
 // the game's: kept in the save's host record "settings" as JSON, never in the
 // game's keys, and changing one changes no rule of play.
 struct PlayerSettings {
@@ -23,6 +23,7 @@ struct PlayerSettings {
   bool reduceMotion = false;
   bool vibration = true;
   bool reminders = true;
+  bool hints = true;  // after the tutorial, what to buy when income stalls
 
   // The settings kept in the record; a missing or unreadable record (or one
   // of its values) gives the defaults, so a bad record never stops the game.

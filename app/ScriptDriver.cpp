@@ -7,6 +7,7 @@
 
 #include "host/Animator.h"
 #include "host/Button.h"
+#include "host/HostRecords.h"
 #include "host/Image.h"
 #include "host/OpTable.h"
 #include "host/SoundSource.h"
@@ -271,6 +272,9 @@ std::size_t NoText(const std::vector<std::string>&) {
 std::size_t TimeserverText(const std::vector<std::string>& w) {
   return w.size() >= 2 ? 2 : 0;
 }
+std::size_t RecordText(const std::vector<std::string>& w) {
+  return w.size() >= 4 && w[1] == "set" ? 3 : 0;
+}
 std::size_t StoreText(const std::vector<std::string>& w) {
   return w.size() >= 4 && w[1] == "set" ? 4 : 0;
 }
@@ -295,6 +299,9 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
         "store disk full|ok",
        "read or write the saved state (VALUE: the rest of the line)", true, StoreText,
        &ScriptDriver::StoreCommand},
+      {"record", "record get NAME | record set NAME TEXT",
+       "read or write one of the host's records in the save (TEXT: the rest of the line)", true,
+       RecordText, &ScriptDriver::RecordCommand},
       {"clock", "clock | clock set DATE-TIME | clock advance SECONDS",
        "read or move the local clock", true, NoText, &ScriptDriver::ClockCommand},
       {"log", "log", "the diagnostic log lines since the last log", true, NoText,
@@ -440,6 +447,25 @@ void ScriptDriver::StoreCommand(const Call& c) {
     return;
   }
   throw Failure{"unknown store command " + c.sub + " (get, has, set, dump, disk)"};
+}
+
+// The host's own records in the save (the settings, the play record, ...).
+void ScriptDriver::RecordCommand(const Call& c) {
+  EnsureSession();
+  HostRecords& records = session_->records();
+  const auto& w = c.words;
+  if (c.sub == "get") {
+    Need(3, w, "record get NAME");
+    const auto text = records.GetRecord(w[2]);
+    return Emit(c.line, "record get", text ? Json(*text) : Json(nullptr));
+  }
+  if (c.sub == "set") {
+    if (w.size() < 4) throw Failure{"usage: record set NAME TEXT"};
+    records.SetRecord(w[2], c.rest);
+    session_->store().Commit();
+    return;
+  }
+  throw Failure{"unknown record command " + c.sub + " (get, set)"};
 }
 
 void ScriptDriver::ClockCommand(const Call& c) {

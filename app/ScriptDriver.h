@@ -50,6 +50,7 @@ class ScriptDriver {
   static const Command* Find(const std::string& name);
 
   void StoreCommand(const Call& c);
+  void RecordCommand(const Call& c);
   void ClockCommand(const Call& c);
   void LogCommand(const Call& c);
   void EventsCommand(const Call& c);

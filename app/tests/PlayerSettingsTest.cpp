@@ -21,6 +21,8 @@ TEST(PlayerSettings, ChangesAreCheckedWhole) {
       {{{"effectsVolume", 1.5}}, false},
       {{{"effectsVolume", "loud"}}, false},
       {{{"vibration", 1}}, false},
+      {{{"hints", false}}, true},
+      {{{"hints", "off"}}, false},
       // One bad value spoils the message: the good one is not taken either.
       {{{"effectsMuted", true}, {"colour", "pink"}}, false},
       {Json::array(), false},

@@ -8,6 +8,8 @@ import { PointerInput } from "./input";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
+import { PlayStats } from "./playStats";
+import { Hints } from "./hints";
 import { Hotkeys } from "./hotkeys";
 import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
@@ -57,6 +59,8 @@ try {
 const connection = new Connection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
+const playStats = new PlayStats(document.getElementById("services")!, model);
+const hints = new Hints(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   void away.guard(id, () => connection.send({ type: "press", id })),
 );
@@ -83,6 +87,7 @@ function applySettings(v: SettingsValues): void {
   const calm = v.reduceMotion || systemReducesMotion?.matches === true;
   world.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
+  hints.settings(v);
 }
 systemReducesMotion?.addEventListener?.("change", () => {
   if (settings.current) applySettings(settings.current);
@@ -107,6 +112,7 @@ function layout(): void {
   stage.layout();
   world.resize(window.innerWidth, window.innerHeight);
   overlay.relayout();
+  playStats.refresh();
 }
 
 function onOpen(): void {
@@ -123,6 +129,8 @@ function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
   away.refresh();
+  playStats.refresh();
+  hints.refresh();
   announcer.refresh();
 }
 
@@ -146,6 +154,8 @@ function onScene(m: SceneMessage): void {
   overlay.clear();
   services.clear();
   away.clear();
+  playStats.clear();
+  hints.clear();
   announcer.clear();
   run = m.run;
   frame = m.frame;
@@ -155,6 +165,8 @@ function onScene(m: SceneMessage): void {
   languages.show(m.languages, m.language);
   setPageLanguage(m.language);
   settings.relabel();
+  playStats.relabel();
+  hints.refresh();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -201,6 +213,9 @@ function onMessage(m: ServerMessage): void {
       return settings.take(m);
     case "away":
       return away.take(m);
+    case "play":
+      playStats.take(m);
+      return hints.take(m);
     case "recovery":
       return recovery.show(m);
     case "restored":

@@ -67,6 +67,7 @@ export interface SettingsValues {
   reduceMotion: boolean;
   vibration: boolean;
   reminders: boolean;
+  hints: boolean;
 }
 
 export interface SettingsMessage {
@@ -91,6 +92,23 @@ export interface AwayMessage {
   forfeit: number[];
 }
 
+// What the host recorded of play, for the statistics window's second tab.
+export interface PlayMinute {
+  sales: number;
+  rewards: number;
+  offline: number;
+}
+export interface PlayMessage {
+  type: "play";
+  window: number | null;
+  minutes: PlayMinute[];
+  perMinute: PlayMinute;
+  limit: string;
+  sinceBought: number;
+  totals: { earned: number; made: number; served: number; played: number };
+  texts: { sales: string; rewards: string; offline: string; earned: string; made: string; served: string };
+}
+
 // The save does not open: the backups to choose from.
 export interface RecoveryMessage {
   type: "recovery";
@@ -109,6 +127,7 @@ export type ServerMessage =
   | { type: "notification"; channel: string; title: string; text: string }
   | SettingsMessage
   | AwayMessage
+  | PlayMessage
   | RecoveryMessage
   | { type: "restored"; backup: string; aside: string }
   | { type: "export"; name: string; data: string }

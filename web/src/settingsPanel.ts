@@ -132,6 +132,7 @@ export class SettingsPanel {
       this.checkbox(display, "reduceMotion", t("reduceMotion"), v.reduceMotion);
       this.checkbox(display, "vibration", t("vibration"), v.vibration);
       this.checkbox(display, "reminders", t("reminders"), v.reminders);
+      this.checkbox(display, "hints", t("hints"), v.hints);
 
       const keys = this.section(box, "hotkeys");
       const list = document.createElement("ul");
@@ -185,7 +186,7 @@ export class SettingsPanel {
     return s;
   }
 
-  private checkbox(section: HTMLElement, key: "effectsMuted" | "reduceMotion" | "vibration" | "reminders", text: string, on: boolean): void {
+  private checkbox(section: HTMLElement, key: "effectsMuted" | "reduceMotion" | "vibration" | "reminders" | "hints", text: string, on: boolean): void {
     const label = document.createElement("label");
     label.className = "settings-check";
     const input = document.createElement("input");

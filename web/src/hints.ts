@@ -1,0 +1,72 @@
+import type { PlayMessage, SettingsValues } from "./protocol";
+import type { SceneModel } from "./sceneModel";
+import { t, type TextKey } from "./pageText";
+
+// After this long of play without a purchase a hint comes.
+export const HINT_AFTER_SECONDS = 120;
+
+const ADVICE: Record<string, [TextKey, TextKey]> = {
+  production: ["limitProduction", "adviceProduction"],
+  trucks: ["limitTrucks", "adviceTrucks"],
+  "main storage": ["limitMainStorage", "adviceMainStorage"],
+  checkouts: ["limitCheckouts", "adviceCheckouts"],
+};
+
+// Once the tutorial is over, a player who has bought nothing for a while
+// hears what limits income now (the statistics' own limit) and what to buy
+// about it. Dismissed, it keeps quiet until the next purchase; the settings
+// turn it off.
+export class Hints {
+  private readonly card = document.createElement("div");
+  private readonly text = document.createElement("p");
+  private readonly dismiss = document.createElement("button");
+  private record: PlayMessage | null = null;
+  private enabled = true;
+  private dismissed = false;
+
+  constructor(
+    root: HTMLElement,
+    private readonly model: SceneModel,
+  ) {
+    this.card.className = "hint";
+    this.card.setAttribute("role", "status");
+    this.card.hidden = true;
+    this.dismiss.type = "button";
+    this.dismiss.addEventListener("click", () => {
+      this.dismissed = true;
+      this.refresh();
+    });
+    this.card.append(this.text, this.dismiss);
+    root.appendChild(this.card);
+  }
+
+  take(m: PlayMessage): void {
+    // A purchase since: the next stall may hint again.
+    if (this.record && m.sinceBought < this.record.sinceBought) this.dismissed = false;
+    this.record = m;
+    this.refresh();
+  }
+
+  settings(v: SettingsValues): void {
+    this.enabled = v.hints;
+    this.refresh();
+  }
+
+  clear(): void {
+    this.record = null;
+    this.refresh();
+  }
+
+  refresh(): void {
+    const r = this.record;
+    const tutorial = this.model.find("/Ui/Tutorial");
+    const show =
+      r !== null && this.enabled && !this.dismissed && r.sinceBought >= HINT_AFTER_SECONDS && (tutorial === undefined || !this.model.activeInHierarchy(tutorial));
+    if (show) {
+      const [what, advice] = ADVICE[r.limit] ?? ADVICE.checkouts;
+      this.text.textContent = `${t("limitNow", { what: t(what) })}. ${t(advice)}`;
+      this.dismiss.textContent = t("hintDismiss");
+    }
+    this.card.hidden = !show;
+  }
+}

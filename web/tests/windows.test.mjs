@@ -1,0 +1,86 @@
+// Every window the game opens passes axe (no serious or critical WCAG 2 A/AA
+// fault) with the page's own reports on it: the daily bonus, the offline
+// earnings with their report and question, the line's machine and truck windows.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+
+const hasScene = existsSync(join(root, "scene", "dulcora.json"));
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+let browser;
+before(async () => {
+  if (hasScene) browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+function localIso(d) {
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
+}
+
+async function violations(page) {
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21aa"] } });
+    return r.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => ({ id: v.id, nodes: v.nodes.slice(0, 3).map((n) => `${n.target.join(" ")}: ${n.failureSummary}`) }));
+  });
+}
+
+test("windows: daily, offline and the line's upgrade windows pass axe", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-windows-"));
+  const save = join(dir, "save.db");
+  // The tutorial done, the managers of checkout 0 and line 0, closed an hour and a half ago.
+  const closed = localIso(new Date(Date.now() - 90 * 60 * 1000));
+  execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", closed, "-"], {
+    input: ["store set TutorialDone int 1", "store set _sellingManager0 int 1", "store set _lineAutomatic0 int 1", "start", "quit", ""].join("\n"),
+  });
+  const game = await startGame({ save });
+  try {
+    const { page, context, errors } = await openPage(browser, game.url, undefined, axeSource);
+    const seen = {};
+    await ui(page, "/Ui/Windows/Daily").waitFor({ state: "visible", timeout: 15000 });
+    seen.daily = await violations(page);
+    await ui(page, "/Ui/Windows/Daily/Close").click();
+
+    await ui(page, "/Ui/OfflineButton").click();
+    await page.locator(".away-report").waitFor({ state: "visible" });
+    seen.offline = await violations(page);
+    await ui(page, "/Ui/Windows/Offline/Close").click();
+    const ask = page.getByRole("alertdialog");
+    await ask.waitFor();
+    seen.forfeit = await violations(page);
+    await ask.getByRole("button", { name: "Keep it" }).click();
+    await ui(page, "/Ui/Windows/Offline/Collect").click();
+    await ui(page, "/Ui/Windows/Offline").waitFor({ state: "hidden" });
+
+    // The line's own signs, tapped in the world where the camera shows them.
+    await page.waitForTimeout(1500);
+    for (const [sign, window] of [
+      ["/Factory/Line0/UpgradeMachine", "/Ui/Windows/Factory"],
+      ["/Factory/Line0/Truck/Upgrade", "/Ui/Windows/Truck"],
+    ]) {
+      await tapObject(page, sign);
+      await ui(page, window).waitFor({ state: "visible" });
+      await page.waitForTimeout(700); // the window's opening settles
+      seen[window] = await violations(page);
+      await screenshot(page, `window-${window.split("/").pop()}`);
+      await page.keyboard.press("Escape");
+      await ui(page, window).waitFor({ state: "hidden" });
+    }
+    for (const [where, found] of Object.entries(seen)) assert.deepEqual(found, [], `${where}: ${JSON.stringify(found, null, 1)}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
