@@ -209,7 +209,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       if (recorder_) recorder_->Input(input);
       host.QueueInput(input);
       // What the press is for tells where the money it brings comes from.
-      if (GameObject* object = FindById(host.scene(), c.id)) NoteAction(*object);
+      if (GameObject* object = host.scene().FindById(c.id)) NoteAction(*object);
       return;
     }
     case Kind::Touch:
@@ -438,7 +438,7 @@ void PlayLoop::BackupWhenDue(double seconds) {
 
 bool PlayLoop::AwayShown() const {
   if (!away_ || !away_->contains("window") || !away_->at("window").is_number()) return false;
-  const GameObject* w = FindById(session_.scene(), away_->at("window").get<std::uint64_t>());
+  const GameObject* w = session_.scene().FindById(away_->at("window").get<std::uint64_t>());
   return w != nullptr && w->activeInHierarchy();
 }
 
