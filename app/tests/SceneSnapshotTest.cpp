@@ -72,7 +72,8 @@ TEST(SceneSnapshotTest, PositionsGoOutToATenThousandthAndSmallerMovesAreNotNews)
   const Json moved = snapshot.Delta(host);
   ASSERT_FALSE(moved.is_null());
   EXPECT_EQ(moved["objects"][0].dump(), R"({"id":)" + std::to_string(o.id()) +
-                                            R"(,"position":[1.2348,0.0,2.5]})");
+                                            R"(,"position":[1.2348,0.0,2.5],)"
+                                            R"("world":{"position":[1.2348,0.0,2.5],"scale":[0.333333,1.0,1.0]}})");
 }
 
 }  // namespace
