@@ -137,20 +137,24 @@ std::string SimulationReport::Timeline(const std::string& title, const std::stri
                                {"checkouts", "checkout ", "#ea580c"}, {"expansions", "expansion ", "#9333ea"},
                                {"managers", "", "#0891b2"},         {"other", "", "#6b7280"}};
   constexpr int kLanes = 6;
-  auto laneOf = [](const std::string& what, std::string& label) {
+  auto laneOf = [](const std::string& taken, std::string& label) {
+    // What came for an ad keeps its lane and says so.
+    static const std::string forAd = " for an ad";
+    const bool ad = taken.ends_with(forAd);
+    const std::string what = ad ? taken.substr(0, taken.size() - forAd.size()) : taken;
+    const std::string suffix = ad ? " (ad)" : "";
     if (what.find("manager") != std::string::npos) {
       const std::size_t of = what.find(" of ");
-      label = of == std::string::npos ? what : what.substr(of + 4);
-      if (label.ends_with(" for an ad")) label = label.substr(0, label.size() - 10) + " (ad)";
+      label = (of == std::string::npos ? what : what.substr(of + 4)) + suffix;
       return 4;
     }
     for (int k = 0; k < 4; ++k)
       if (what.starts_with(lanes[k].prefix) &&
           what.find_first_not_of("0123456789", std::string(lanes[k].prefix).size()) == std::string::npos) {
-        label = what.substr(std::string(lanes[k].prefix).size());
+        label = what.substr(std::string(lanes[k].prefix).size()) + suffix;
         return k;
       }
-    label = what;
+    label = taken;
     return 5;
   };
   const double laneH = 34, h = kTop + laneH * kLanes + kBottom;

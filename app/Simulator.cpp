@@ -496,9 +496,10 @@ bool Simulator::WatchAd(const std::string& path) {
   return true;
 }
 
-// The upgrade and hire windows offer their purchase for an ad as well: the
-// ad watcher takes a manager that way as soon as one is on offer, otherwise
-// the cheapest upgrade whose window has the offer, an ad a look.
+// The upgrade, hire and expansion windows offer their purchase for an ad as
+// well: the ad watcher takes a manager or the next expansion that way as soon
+// as one is on offer, otherwise the cheapest upgrade whose window has the
+// offer, an ad a look.
 bool Simulator::AdOffer(const std::vector<Offer>& big, const std::vector<Offer>& ups) {
   auto window = [](const Offer& o) -> std::string {
     static const std::string prefix = "/Ui/Windows/", buy = "/Buy";
@@ -513,7 +514,8 @@ bool Simulator::AdOffer(const std::vector<Offer>& big, const std::vector<Offer>&
            adRefused_.end();
   };
   for (const auto& o : big)
-    if ((o.kind == "manager" || o.kind == "seller manager") && !window(o).empty() && !refused(o)) {
+    if ((o.kind == "manager" || o.kind == "seller manager" || o.kind == "expansion") &&
+        !window(o).empty() && !refused(o)) {
       pick = &o;
       break;
     }
