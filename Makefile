@@ -3,14 +3,17 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev \
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  libboost-dev chromium python3
+  libboost-dev chromium python3 clang-14 libclang-rt-14-dev
 # The browser client's sources; its build lands in web/dist, which the game serves.
-WEB_SOURCES := $(wildcard web/src/*.ts web/src/*.css web/src/sprites/*.svg) web/index.html web/vite.config.ts \
+WEB_SOURCES := $(wildcard web/src/*.ts web/src/*/*.ts web/src/*.css web/src/sprites/*.svg) web/index.html web/vite.config.ts \
   web/tsconfig.json web/package.json
+# The fuzz targets' corpora: */tests/fuzz/NAME/ beside NAME.cpp.
+FUZZ_CORPORA := $(patsubst %.cpp,%,$(filter-out %/ReplayMain.cpp,$(wildcard */tests/fuzz/*.cpp)))
+FUZZ_SECONDS ?= 60
 # Open the browser where there is a desktop to open it on.
 PLAY_OPEN := $(if $(DISPLAY)$(WAYLAND_DISPLAY),--open)
 
-.PHONY: all deps build build-asan web play test test-unit test-asan test-web bench format clean
+.PHONY: all deps build build-asan web play test test-unit test-asan test-web fuzz bench format clean
 
 all: build
 
@@ -25,7 +28,8 @@ build: deps
 
 build-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora
+	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora dulcora_example \
+	  dulcora_replays
 
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
 	cd web && npm ci --no-audit --no-fund
@@ -41,13 +45,31 @@ play: build web
 test: build build-asan web
 	cd build/default && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora build/asan/dulcora_tests --gtest_brief=1
+	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora DULCORA_EXAMPLE_BIN=$(CURDIR)/build/asan/dulcora_example \
+	  build/asan/dulcora_tests --gtest_brief=1
+	@for dir in $(FUZZ_CORPORA); do name=$$(basename $$dir); \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    build/asan/replay_$$name $$dir || exit 1; done
 	$(MAKE) --no-print-directory test-web
 
 # The browser tests: headless Chromium against `dulcora play`; screenshots in build/web-artifacts.
 test-web: build web
 	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora \
 	  DULCORA_EXAMPLE_BIN=$(CURDIR)/build/default/dulcora_example npm test
+
+# Each fuzz target for FUZZ_SECONDS, from its corpus in the tree; what it finds
+# new goes to build/fuzz/corpus/NAME, crashes to build/fuzz/crashes/ (copy one
+# into the target's folder as crash-NAME so that `make test` replays it).
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target dulcora_fuzzers
+	@mkdir -p build/fuzz/crashes
+	@for dir in $(FUZZ_CORPORA); do name=$$(basename $$dir); mkdir -p build/fuzz/corpus/$$name; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  build/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=build/fuzz/crashes/$$name- build/fuzz/corpus/$$name $$dir 2>build/fuzz/$$name.log \
+	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
+	  grep -E '^(#[0-9]+.*DONE|Done)|exec/s' build/fuzz/$$name.log | tail -1; done
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -1,10 +1,12 @@
 #include "analytics/PushNatification.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/SaveKeys.h"
 #include "host/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Notifications.h"
 #include "platform/Store.h"
@@ -57,8 +59,13 @@ void PushNatification::OnSceneStart() {
   notifications->RegisterChannel(GameChannel());
 
   Notification reminder;
-  reminder.title = "We have prepared a gift for you!";
-  reminder.text = "Visit your store to get a cool gift.";
+  // The reminder's words are the game's, in the player's language.
+  const Localization* words = s.localization;
+  const auto term = [words](std::string_view t) {
+    return words != nullptr ? words->Term(t) : std::string(t);
+  };
+  reminder.title = term("We have prepared a gift for you!");
+  reminder.text = term("Visit your store to get a cool gift.");
   reminder.smallIcon = "game_small_icon";
   reminder.largeIcon = "game_large_icon";
   reminder.fireTime = s.clock->Now().AddSeconds(static_cast<double>(_pushTime) * 3600.0);

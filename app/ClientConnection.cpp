@@ -1,5 +1,8 @@
 #include "app/ClientConnection.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
@@ -18,6 +21,8 @@ constexpr auto kRateRefusalInterval = std::chrono::seconds(1);
 // Past this much above the size limit a message is not even read in full:
 // the connection is closed (1009, message too big).
 constexpr std::size_t kHardSizeFactor = 16;
+// Dropped messages, in seconds of the allowed rate, that close the connection.
+constexpr double kFloodSeconds = 5.0;
 
 }  // namespace
 
@@ -34,6 +39,13 @@ void ClientConnection::Accept(beast::http::request<beast::http::empty_body> requ
   ws_.set_option(websocket::stream_base::decorator(
       [](websocket::response_type& res) { res.set(beast::http::field::server, "dulcora"); }));
   ws_.read_message_max(server_.options().maxMessageBytes * kHardSizeFactor);
+  // Compressed frames for pages that offer them (browsers do): the first
+  // scene message and the per-frame deltas are repetitive JSON that shrinks
+  // to a fraction on the wire. The size limit above holds for the
+  // uncompressed message.
+  websocket::permessage_deflate deflate;
+  deflate.server_enable = true;
+  ws_.set_option(deflate);
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     self->server_.Register(self->id_, self);
@@ -56,6 +68,12 @@ void ClientConnection::OnRead(beast::error_code ec, std::size_t bytes) {
   const bool text = ws_.got_text();
   std::string message = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
+  // Every message counts against the limit, whatever it holds, before any
+  // reply is made to it.
+  if (!WithinRate()) {
+    if (!closing_) Read();
+    return;
+  }
   if (!text) {
     Refuse("binary messages are not understood; send JSON text");
   } else if (bytes > server_.options().maxMessageBytes) {
@@ -67,17 +85,30 @@ void ClientConnection::OnRead(beast::error_code ec, std::size_t bytes) {
   if (!closing_) Read();
 }
 
-void ClientConnection::Handle(const std::string& text) {
+bool ClientConnection::WithinRate() {
   const auto now = RateLimiter::Clock::now();
-  if (!limiter_.Allow(now)) {
-    if (now - lastRateRefusal_ >= kRateRefusalInterval) {
-      lastRateRefusal_ = now;
-      Refuse("too many messages: the limit is " +
-             std::to_string(static_cast<int>(server_.options().messagesPerSecond)) +
-             " a second; messages are dropped until the rate falls");
-    }
-    return;
+  const double perSecond = server_.options().messagesPerSecond;
+  // Dropped messages count up and fade at half the allowed rate, so a burst
+  // is forgiven and a client that goes on well past the limit (a flood, or
+  // twice the rate for some seconds) is not a page any more: it is let go.
+  const double since = std::chrono::duration<double>(now - lastDropCheck_).count();
+  lastDropCheck_ = now;
+  dropScore_ = std::max(0.0, dropScore_ - std::max(0.0, since) * perSecond / 2);
+  if (limiter_.Allow(now)) return true;
+  dropScore_ += 1;
+  if (dropScore_ > kFloodSeconds * perSecond) {
+    Close("too many messages", websocket::close_code::policy_error);
+    return false;
   }
+  if (now - lastRateRefusal_ >= kRateRefusalInterval) {
+    lastRateRefusal_ = now;
+    Refuse("too many messages: the limit is " + std::to_string(static_cast<int>(perSecond)) +
+           " a second; messages are dropped until the rate falls");
+  }
+  return false;
+}
+
+void ClientConnection::Handle(const std::string& text) {
   auto parsed = ClientMessage::Parse(text);
   if (auto* why = std::get_if<std::string>(&parsed)) {
     Refuse(*why);
@@ -132,10 +163,11 @@ void ClientConnection::OnWrite(beast::error_code ec, std::size_t) {
   Write();
 }
 
-void ClientConnection::Close(std::string reason) {
+void ClientConnection::Close(std::string reason, websocket::close_code code) {
   if (closing_ || gone_) return;
   closing_ = true;
   closeReason_ = std::move(reason);
+  closeCode_ = code;
   if (!writing_) CloseNow();
 }
 
@@ -143,7 +175,7 @@ void ClientConnection::CloseNow() {
   if (closeSent_ || gone_) return;
   closeSent_ = true;
   // A close reason is at most 123 bytes.
-  websocket::close_reason why(websocket::close_code::going_away, closeReason_.substr(0, 120));
+  websocket::close_reason why(closeCode_, closeReason_.substr(0, 120));
   ws_.async_close(why, [self = shared_from_this()](beast::error_code) { self->Gone(); });
 }
 

@@ -29,7 +29,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // broadcasts.
   void Send(std::shared_ptr<const std::string> text, bool scene);
   // Sends what is queued, then closes with the reason.
-  void Close(std::string reason);
+  void Close(std::string reason, boost::beast::websocket::close_code code =
+                                     boost::beast::websocket::close_code::going_away);
 
   std::uint64_t id() const { return id_; }
   bool ready() const { return ready_; }
@@ -37,6 +38,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
  private:
   void Read();
   void OnRead(boost::beast::error_code ec, std::size_t bytes);
+  // Counts the message against the rate limit; false when it is dropped.
+  bool WithinRate();
   void Handle(const std::string& text);
   void Refuse(const std::string& reason);
   void Write();
@@ -52,7 +55,10 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   std::size_t queuedBytes_ = 0;
   RateLimiter limiter_;
   RateLimiter::Clock::time_point lastRateRefusal_{};
+  double dropScore_ = 0;  // dropped messages, fading with time
+  RateLimiter::Clock::time_point lastDropCheck_ = RateLimiter::Clock::now();
   std::string closeReason_;
+  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::going_away;
   bool writing_ = false;
   bool ready_ = false;
   bool closing_ = false;

@@ -115,6 +115,24 @@ ClientCommand Interpret(const Json& message) {
     c.language = value->get<std::string>();
     return c;
   }
+  if (name == "settings") {
+    ClientCommand c{Kind::Settings};
+    const auto values = message.find("values");
+    if (values == message.end() || !values->is_object())
+      throw Refusal{"\"values\" must be an object of settings"};
+    c.settings = *values;
+    return c;
+  }
+  if (name == "restore") {
+    // Which backups there are is the recovery's to say; here only the shape.
+    ClientCommand c{Kind::Restore};
+    const auto backup = message.find("backup");
+    if (backup == message.end() || !backup->is_string())
+      throw Refusal{"\"backup\" must be a backup's name"};
+    c.backup = backup->get<std::string>();
+    return c;
+  }
+  if (name == "export") return {Kind::Export};
   throw Refusal{"unknown message type \"" + name + "\""};
 }
 
@@ -154,6 +172,12 @@ std::string_view ClientMessage::Name(ClientCommand::Kind kind) {
       return "ad-closed";
     case Kind::Language:
       return "language";
+    case Kind::Settings:
+      return "settings";
+    case Kind::Restore:
+      return "restore";
+    case Kind::Export:
+      return "export";
   }
   return "?";
 }

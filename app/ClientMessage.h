@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/Host.h"
 
 namespace dulcora {
@@ -24,6 +26,9 @@ struct ClientCommand {
     PurchaseCancel,   // {"type":"purchase","action":"cancel"}
     AdClosed,         // {"type":"ad-closed","rewarded":B}
     Language,         // {"type":"language","value":"ru"}
+    Settings,         // {"type":"settings","values":{...}}
+    Restore,          // {"type":"restore","backup":"NAME"}: while the save does not open
+    Export,           // {"type":"export"}: the save, sent back to download
   };
   Kind kind = Kind::Pause;
   std::uint64_t id = 0;
@@ -31,6 +36,8 @@ struct ClientCommand {
   Vec2 size{};
   bool rewarded = false;
   std::string language;
+  std::string backup;
+  nlohmann::json settings;  // the values to change; their names and ranges are checked later
 };
 
 class ClientMessage {

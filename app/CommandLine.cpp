@@ -20,6 +20,12 @@
 #include "app/GameComponents.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/Recorder.h"
+#include "app/Replay.h"
+#include "app/PlayerSettings.h"
+#include "app/RecoveryLoop.h"
+#include "app/SaveBackups.h"
+#include "app/SaveTransfer.h"
 #include "app/ScriptDriver.h"
 #include "app/Simulator.h"
 #include "app/TimeServer.h"
@@ -29,6 +35,7 @@
 #include "platform/Culture.h"
 #include "services/ManualClock.h"
 #include "services/Settings.h"
+#include "services/SqliteStore.h"
 #include "services/SystemClock.h"
 
 extern char** environ;
@@ -119,8 +126,49 @@ struct PlayOptions {
   int port = -1;
   std::string web;
   bool open = false;
+  bool verbose = false;
   double seconds = 0;
+  std::string record;
+  int checksumEvery = 60;
+  bool restoreBackup = false;
 };
+
+// A save that does not open is named with its problem, and the newest backup
+// that opens is offered: with --restore-backup it takes the save's place at
+// once, else the page lists the backups to choose from. Either way the
+// damaged file is kept aside as it was. False when the game cannot go on.
+bool RecoverSave(const std::string& save, bool restore, dulcora::PlayServer& web,
+                 const std::atomic<bool>& stop) {
+  std::string why;
+  if (!std::filesystem::exists(save) || dulcora::SqliteStore::Open(save, why)) {
+    if (restore) std::cout << "dulcora: the save opens; --restore-backup changes nothing\n";
+    return true;
+  }
+  std::cerr << "dulcora: the save " << save << " does not open: " << why << "\n";
+  const dulcora::SaveBackups backups(save);
+  const auto newest = backups.NewestSound();
+  if (!newest) {
+    std::cerr << "dulcora: no backup of it opens (in " << backups.Folder().string()
+              << "); the file is left as it is\n";
+    return false;
+  }
+  if (!restore) {
+    std::cerr << "dulcora: the newest backup that opens is from " << newest->time << ", with $"
+              << newest->money << ": choose a backup in the page, or run again with "
+              << "--restore-backup (the damaged save is kept aside as it is)\n";
+    const auto urls = web.Urls();
+    std::cout << "dulcora: open " << urls.front() << " to choose a backup" << std::endl;
+    return dulcora::RecoveryLoop(web, save, why, stop, std::cout).Run();
+  }
+  std::filesystem::path aside;
+  if (!backups.Restore(newest->name, aside, why)) {
+    std::cerr << "dulcora: " << why << "\n";
+    return false;
+  }
+  std::cout << "dulcora: playing on the backup from " << newest->time << " ($" << newest->money
+            << "); the damaged save is kept as " << aside.string() << "\n";
+  return true;
+}
 
 int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
   std::string error;
@@ -165,25 +213,49 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
       return 2;
     }
   }
+  if (!RecoverSave(s.savePath, play.restoreBackup, web, stop)) {
+    web.Stop();
+    return 2;
+  }
   s.scripted = false;
-  s.echoLog = true;
+  // The console is the server's; the game's own diagnostic lines go to a
+  // file beside the save, and to the console too with --verbose.
+  s.echoLog = play.verbose;
+  s.logPath = std::filesystem::path(s.savePath).replace_extension(".log").string();
+  // A recorded session keeps a clock of its own, which moves with the frames
+  // and is set again whenever it falls a second away from the machine's, so
+  // that its replay reads the same times.
+  if (!play.record.empty()) s.clockStart = dulcora::SystemClock().Now();
   // The language the player picked in the page last time, unless this
   // command line picks one.
   s.savedCulture = common.culture.empty();
-  const std::string scene = s.scenePath, save = s.savePath;
+  const std::string scene = s.scenePath, save = s.savePath, logPath = s.logPath;
   auto session = dulcora::GameSession::Create(std::move(s), types, error);
   if (!session) {
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
+  dulcora::Recorder recorder;
+  if (!play.record.empty() && !recorder.Open(play.record, *session, play.checksumEvery, error)) {
+    std::cerr << "dulcora: " << error << "\n";
+    return 2;
+  }
+  // The first run already writes amounts as the player chose.
+  session->SetNotation(dulcora::PlayerSettings::Load(session->records()).notation);
   if (const auto errors = session->Start(); !errors.empty()) {
     for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
     return 2;
   }
+  // A backup at every start, beside the save.
+  if (auto* file = dynamic_cast<dulcora::SqliteStore*>(&session->store())) {
+    if (!dulcora::SaveBackups(save).Make(*file, error))
+      std::cerr << "dulcora: no backup made: " << error << "\n";
+  }
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
               << "): run make play, or npm ci && npm run build in web/\n";
-  std::cout << "dulcora: playing " << scene << " on the save " << save << "\n";
+  std::cout << "dulcora: playing " << scene << " on the save " << save << " (its log: " << logPath
+            << ")\n";
   const auto urls = web.Urls();
   std::cout << "dulcora: open " << urls.front() << "\n";
   for (std::size_t i = 1; i < urls.size(); ++i) std::cout << "dulcora:   or " << urls[i] << "\n";
@@ -195,7 +267,8 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
 
   int status = 0;
   {
-    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout);
+    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout,
+                           recorder.open() ? &recorder : nullptr);
     status = loop.Run();
   }
   web.Stop();
@@ -428,8 +501,37 @@ int dulcora::RunCommandLine(int argc, char** argv,
       ->check(CLI::Range(0, 65535));
   play->add_option("--web", playServer.web, "The built client's folder (default: web/dist)");
   play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
+  play->add_flag("--verbose", playServer.verbose,
+                 "Also show the game's log on the console (it always goes to the file beside "
+                 "the save)");
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
+  play->add_option("--record", playServer.record,
+                   "Write the session down in FILE, for dulcora replay");
+  play->add_option("--checksum-every", playServer.checksumEvery,
+                   "With --record: a checksum of the state every N frames (default 60)")
+      ->check(CLI::Range(1, 1000000));
+
+  std::string replayFile;
+  auto* replay = app.add_subcommand(
+      "replay", "Play a recorded session headless and tell whether it comes out the same");
+  replay->add_option("file", replayFile, "The recording (dulcora play --record FILE)")->required();
+  play->add_flag("--restore-backup", playServer.restoreBackup,
+                 "When the save does not open, play on its newest backup that does (the "
+                 "damaged save is kept aside)");
+
+  std::string transferSave;
+  std::string transferFile;
+  auto* saveCmd = app.add_subcommand("save", "Export the save to a file, or import one");
+  saveCmd->require_subcommand(1);
+  auto* exportCmd = saveCmd->add_subcommand("export", "Write a copy of the save to FILE");
+  auto* importCmd = saveCmd->add_subcommand(
+      "import", "Play on a copy of FILE from now on (the current save is backed up first)");
+  for (auto* c : {exportCmd, importCmd}) {
+    c->add_option("file", transferFile, "The file")->required();
+    c->add_option("--save", transferSave, "The save (default: the one dulcora play uses)");
+  }
+
 
   std::string timeHost = "127.0.0.1";
   int timePort = 8080;
@@ -495,6 +597,36 @@ int dulcora::RunCommandLine(int argc, char** argv,
               << "/Date.php; Ctrl-C stops" << std::endl;
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    return 0;
+  }
+  if (*replay) return dulcora::Replay::Run(replayFile, types, std::cout, std::cerr);
+  if (*saveCmd) {
+    std::string save = transferSave;
+    if (save.empty()) {
+      auto settings = dulcora::Settings::Load("", {}, error);
+      if (settings) save = settings->GetString("save.path");
+      if (save.empty()) save = DefaultSavePath(error);
+      if (save.empty()) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+    }
+    if (*exportCmd) {
+      if (!dulcora::SaveTransfer::Export(save, transferFile, error)) {
+        std::cerr << "dulcora: " << error << "\n";
+        return 2;
+      }
+      std::cout << "dulcora: the save " << save << " is copied to " << transferFile << "\n";
+      return 0;
+    }
+    std::string note;
+    if (!dulcora::SaveTransfer::Import(transferFile, save, note, error)) {
+      std::cerr << "dulcora: " << error << "; the save is as it was\n";
+      return 2;
+    }
+    std::cout << "dulcora: the save " << save << " is now a copy of " << transferFile;
+    if (!note.empty()) std::cout << "; " << note;
+    std::cout << "\n";
     return 0;
   }
   if (*describe) {

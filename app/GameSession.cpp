@@ -6,7 +6,9 @@
 #include "host/SceneLoader.h"
 #include "services/CultureInfo.h"
 #include "services/CurlHttpClient.h"
+#include "services/JsonFile.h"
 #include "services/MemoryStore.h"
+#include "services/SaveLock.h"
 #include "services/SqliteStore.h"
 #include "services/SystemClock.h"
 
@@ -37,17 +39,45 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
                                                  std::string& error) {
   std::unique_ptr<GameSession> s(new GameSession(std::move(options), types));
   const SessionOptions& o = s->options_;
+  if (!o.logPath.empty() && !s->log_.SetFile(o.logPath, error)) return nullptr;
+
+  // A scene or locale table that does not read stops the start before the
+  // save is opened, so a bad file never leaves a new save behind.
+  if (!JsonFile::Read(o.scenePath, error)) return nullptr;
+  for (const std::string& name : CultureInfo::Names()) {
+    const auto file = LocaleDir(o.scenePath) / (LanguageOf(name) + ".json");
+    if (std::filesystem::exists(file) && !LocaleTable::Load(file.string(), error)) return nullptr;
+  }
 
   if (o.savePath.empty()) {
     auto memory = std::make_unique<MemoryStore>();
     s->records_ = memory.get();
     s->store_ = std::move(memory);
   } else {
+    // The lock first, so a second game on the save stops before it reads it.
+    std::string lockError;
+    bool inUse = false;
+    s->lock_ = SaveLock::Acquire(o.savePath, lockError, inUse);
+    if (inUse) {
+      error = lockError;
+      return nullptr;
+    }
+    // Any other trouble with the lock file (no such directory, say) the store
+    // explains better; a save that opens all the same is refused for it.
     auto sqlite = SqliteStore::Open(o.savePath, error);
-    if (!sqlite) return nullptr;
+    if (!sqlite) {
+      if (s->lock_) s->lock_->Abandon();
+      return nullptr;
+    }
+    if (s->lock_ == nullptr) {
+      error = lockError;
+      return nullptr;
+    }
+    s->sqlite_ = sqlite.get();
     s->records_ = sqlite.get();
     s->store_ = std::move(sqlite);
   }
+  if (o.prepareStore && !o.prepareStore(*s->store_, *s->records_, error)) return nullptr;
   // A record that names no culture we have is passed over, not fatal: the
   // game still starts, in the culture of the settings.
   if (o.savedCulture) {
@@ -83,7 +113,11 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
   } else {
     const Settings& cfg = o.settings;
-    s->http_ = std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds"));
+    if (o.scriptedHttp)
+      s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
+    else
+      s->http_ = std::make_unique<ObservedHttpClient>(
+          std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds")));
     SimulatedAdNetwork::Config ads;
     ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
     ads.fillRate = cfg.GetDouble("ads.fillRate");
@@ -107,7 +141,8 @@ void GameSession::NewRun() {
   Services sv;
   sv.store = store_.get();
   sv.clock = clock_;
-  sv.culture = culture_;
+  displayCulture_.SetInner(culture_);
+  sv.culture = &displayCulture_;
   sv.random = random_.get();
   sv.localization = locale_.get();
   sv.http = scriptedHttp_ ? static_cast<HttpClient*>(scriptedHttp_.get()) : http_.get();
@@ -166,15 +201,43 @@ std::vector<std::string> GameSession::Start() {
 void GameSession::Frame() {
   if (manualClock_) manualClock_->Advance(1.0 / static_cast<double>(options_.timing.frameRate));
   host_->Step();
+  CheckSave();
+}
+
+void GameSession::ObserveHttp(std::function<void(const HttpResult&)> observer) {
+  if (http_) http_->SetObserver(std::move(observer));
 }
 
 void GameSession::Pause(bool paused) {
   host_->Pause(paused);
+  CheckSave();
 }
 
 void GameSession::Quit() {
   if (started_) host_->Quit();
   store_->Commit();
+  CheckSave();
+}
+
+void GameSession::KeepSaving() {
+  if (saveProblem_.empty()) return;
+  store_->Commit();
+  CheckSave();
+}
+
+void GameSession::CheckSave() {
+  if (sqlite_ == nullptr) return;
+  const std::string why = sqlite_->LastError();
+  if (why.empty()) {
+    if (!saveProblem_.empty()) log_.Write("saving works again: nothing was lost");
+    saveProblem_.clear();
+    return;
+  }
+  if (!saveProblem_.empty()) return;
+  saveProblem_ = sqlite_->DiskFull() ? "progress is not being saved: the disk is full"
+                                     : "progress is not being saved: " + why;
+  log_.Write("error: " + saveProblem_ + " (" + why +
+             "); the game keeps it in memory and saves it again every frame until it works");
 }
 
 std::vector<std::string> GameSession::Reload() {

@@ -18,7 +18,10 @@
 #include "services/LocaleTable.h"
 #include "services/LogBuffer.h"
 #include "services/ManualClock.h"
+#include "services/ObservedHttpClient.h"
+#include "services/NotationCulture.h"
 #include "services/RecordingUrlOpener.h"
+#include "services/SaveLock.h"
 #include "services/SandboxStore.h"
 #include "services/ScriptedHttpClient.h"
 #include "services/SeededRandom.h"
@@ -29,6 +32,7 @@ namespace dulcora {
 
 class CultureInfo;
 class HostRecords;
+class SqliteStore;
 class TypeRegistry;
 
 struct SessionOptions {
@@ -47,8 +51,16 @@ struct SessionOptions {
   // Scripted outside services (the driver answers for them) or simulated
   // ones that run by themselves (the playable game).
   bool scripted = true;
+  // With simulated services: the HTTP answers scripted all the same (a replay
+  // gives the recorded ones).
+  bool scriptedHttp = false;
+  // Fills the saved state before anything reads it (a replay starts from the
+  // recorded one); false with the reason stops the session's creation.
+  std::function<bool(Store&, HostRecords&, std::string&)> prepareStore;
   Settings settings = Settings::Defaults();
+  // The game's diagnostic log: echoed to stderr, and/or appended to this file.
   bool echoLog = false;
+  std::string logPath;
   // Set: the scene's JSON text, read instead of the file at scenePath (whose
   // folder still holds the locale tables). Simulations load an edited scene.
   std::string sceneText;
@@ -93,18 +105,39 @@ class GameSession {
   // language or its table does not read.
   bool ChooseLanguage(std::string_view language, std::string& error);
 
+  // Whether progress reaches the save. A commit that fails (a full disk, an
+  // I/O error) keeps every change in memory, and the next frame's commit, or
+  // KeepSaving(), writes it again. Empty when the save is up to date or the
+  // latest commit worked; else the text to show the player, as in
+  // "progress is not being saved: the disk is full".
+  const std::string& saveProblem() const { return saveProblem_; }
+  // Tries the failed commit again (for the times no frame runs: paused, quit).
+  void KeepSaving();
+  // Notes the outcome of the latest commit: the log (and with it stderr in
+  // the playable game) says when saving stops working and when it works again.
+  void CheckSave();
+
   Host& host() { return *host_; }
   Scene& scene() { return host_->scene(); }
   AppContext& app() { return *app_; }
   const SessionOptions& options() const { return options_; }
 
   Store& store() { return *store_; }
+  // Records of the host kept in the save beside the game's keys.
+  HostRecords& records() { return *records_; }
+  // How the game writes money from now on (the player's setting); labels
+  // already written keep their text until the game writes them again.
+  void SetNotation(MoneyNotation notation) { displayCulture_.SetNotation(notation); }
   const Clock& clock() const { return *clock_; }
   ManualClock* manualClock() { return manualClock_.get(); }
-  const Culture& culture() const { return *culture_; }
+  // The culture the game reads and writes with, the player's notation in it.
+  const Culture& culture() const { return displayCulture_; }
   LogBuffer& log() { return log_; }
   AnalyticsSink& analytics() { return analytics_; }
   ScriptedHttpClient* scriptedHttp() { return scriptedHttp_.get(); }
+  // Told of every HTTP answer just before the game hears it; only where the
+  // answers come from the network.
+  void ObserveHttp(std::function<void(const HttpResult&)> observer);
   SimulatedAdNetwork& ads() { return *ads_; }
   SandboxStore& purchases() { return *purchases_; }
   LocalNotificationService& notifications() { return *notifications_; }
@@ -121,12 +154,17 @@ class GameSession {
 
   SessionOptions options_;
   const TypeRegistry& types_;
+  // Declared before the store: the lock outlives the open file.
+  std::unique_ptr<SaveLock> lock_;
   std::unique_ptr<Store> store_;
+  SqliteStore* sqlite_ = nullptr;
+  std::string saveProblem_;
   HostRecords* records_ = nullptr;
   std::unique_ptr<Clock> systemClock_;
   std::unique_ptr<ManualClock> manualClock_;
   Clock* clock_ = nullptr;
   const Culture* culture_ = nullptr;
+  NotationCulture displayCulture_;
   std::unique_ptr<SeededRandom> random_;
   std::unique_ptr<LocaleTable> locale_;
   std::vector<std::string> languages_;
@@ -135,7 +173,7 @@ class GameSession {
   std::unique_ptr<LocaleTable> nextLocale_;
   LogBuffer log_;
   MainThreadQueue queue_;
-  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<ObservedHttpClient> http_;
   std::unique_ptr<ScriptedHttpClient> scriptedHttp_;
   RecordingUrlOpener urls_;
   std::unique_ptr<SimulatedAdNetwork> ads_;

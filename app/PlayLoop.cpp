@@ -1,16 +1,28 @@
 #include "app/PlayLoop.h"
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <thread>
 
+#include <unistd.h>
+
+#include <boost/beast/core/detail/base64.hpp>
+
+#include "app/AwayReport.h"
 #include "app/ClientMessage.h"
 #include "app/PlayServer.h"
+#include "app/Recorder.h"
+#include "app/SaveBackups.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNotificationInterval = std::chrono::seconds(1);
+constexpr double kBackupEverySeconds = 600;
+constexpr auto kSaveRetryInterval = std::chrono::seconds(1);
 
 std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -44,26 +56,26 @@ void MergeTouches(std::vector<Touch>& into, const std::vector<Touch>& next) {
   into = std::move(merged);
 }
 
-GameObject* FindById(Scene& scene, std::uint64_t id) {
-  GameObject* found = nullptr;
-  scene.ForEachObject([&](GameObject& o) {
-    if (o.id() != id || o.destroyed()) return true;
-    found = &o;
-    return false;
-  });
-  return found;
-}
-
 }  // namespace
 
 PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop,
-                   double seconds, std::ostream& out)
-    : session_(session), server_(server), stop_(stop), seconds_(seconds), out_(out) {
+                   double seconds, std::ostream& out, Recorder* recorder)
+    : session_(session),
+      server_(server),
+      stop_(stop),
+      seconds_(seconds),
+      out_(out),
+      recorder_(recorder) {
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
+  if (recorder_) session_.ObserveHttp([this](const HttpResult& r) { recorder_->Http(r); });
+  settings_ = PlayerSettings::Load(session_.records());
+  session_.SetNotation(settings_.notation);
+  if (session_.live()) away_ = AwayReport::Make(session_.scene(), session_.culture());
 }
 
 PlayLoop::~PlayLoop() {
   session_.urls().SetForward({});
+  session_.ObserveHttp({});
 }
 
 int PlayLoop::Run() {
@@ -74,13 +86,20 @@ int PlayLoop::Run() {
   auto next = begin;
   if (session_.live()) snapshot_.Delta(session_.host());
   while (!stop_.load()) {
+    if (recorder_) recorder_->SyncClock();
     TakeEvents();
     if (!UpdateRun()) break;
     if (Running()) {
-      if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
-      session_.Frame();
+      Frame();
+      BackupWhenDue(1.0 / fps);
     } else {
       touches_.clear();
+      // No frame commits while paused or quit: a failed commit is tried
+      // again here, once a second.
+      if (SteadyClock::now() >= nextSaveRetry_) {
+        nextSaveRetry_ = SteadyClock::now() + kSaveRetryInterval;
+        session_.KeepSaving();
+      }
     }
     Publish();
 
@@ -92,10 +111,40 @@ int PlayLoop::Run() {
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
-  if (session_.live()) session_.Quit();
+  if (session_.live()) QuitRun();
+  if (recorder_) recorder_->End();
+  session_.KeepSaving();
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
        << std::endl;
+  if (const std::string& problem = session_.saveProblem(); !problem.empty()) {
+    out_ << "dulcora: " << problem << ": the latest progress is lost" << std::endl;
+    if (status_ == 0) status_ = 3;
+  }
   return status_;
+}
+
+void PlayLoop::Frame() {
+  Host& host = session_.host();
+  if (!touches_.empty()) {
+    InputCommand touches{.kind = InputCommand::Kind::Touch, .touches = std::exchange(touches_, {})};
+    if (recorder_) recorder_->Input(touches);
+    host.QueueInput(std::move(touches));
+  }
+  session_.Frame();
+  if (recorder_) recorder_->FramePlayed();
+  for (const InputRefusal& r : host.TakeRefusals())
+    Refuse(r.command.sender, r.command.kind == InputCommand::Kind::Tap ? "tap" : "press",
+           r.command.object, r.reason);
+}
+
+void PlayLoop::SetPaused(bool paused) {
+  if (recorder_) recorder_->Pause(paused);
+  session_.Pause(paused);
+}
+
+void PlayLoop::QuitRun() {
+  if (recorder_) recorder_->Quit();
+  session_.Quit();
 }
 
 void PlayLoop::TakeEvents() {
@@ -143,28 +192,27 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
   switch (c.kind) {
     case Kind::Tap:
     case Kind::Press: {
-      const bool tap = c.kind == Kind::Tap;
-      const std::uint64_t id = c.id;
       // Applied in the next frame's input phase, as a touch on the device is.
-      host.QueueInput([this, &host, client, id, tap] {
-        GameObject* object = FindById(host.scene(), id);
-        const std::string why = object == nullptr ? "no object with id " + std::to_string(id)
-                                : tap             ? host.Tap(*object)
-                                                  : host.Press(*object);
-        if (!why.empty()) Refuse(client, tap ? "tap" : "press", id, why);
-      });
+      const InputCommand input{
+          .kind = c.kind == Kind::Tap ? InputCommand::Kind::Tap : InputCommand::Kind::Press,
+          .object = c.id,
+          .sender = client};
+      if (recorder_) recorder_->Input(input);
+      host.QueueInput(input);
       return;
     }
     case Kind::Touch:
       MergeTouches(touches_, c.touches);
       return;
     case Kind::Viewport:
+      if (recorder_) recorder_->Viewport(c.size);
       viewport_ = c.size;
       host.SetScreenSize(c.size);
       return;
     case Kind::PurchaseConfirm:
     case Kind::PurchaseCancel: {
       std::string why;
+      if (recorder_) recorder_->Purchase(c.kind == Kind::PurchaseConfirm);
       const bool ok = c.kind == Kind::PurchaseConfirm ? session_.purchases().ConfirmPending(why)
                                                       : session_.purchases().CancelPending(why);
       if (!ok) Refuse(client, "purchase", std::nullopt, why);
@@ -172,6 +220,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
     }
     case Kind::AdClosed: {
       std::string why;
+      if (recorder_) recorder_->AdClosed(c.rewarded);
       if (!session_.ads().FinishShowing(c.rewarded, why))
         Refuse(client, "ad-closed", std::nullopt, why);
       return;
@@ -179,6 +228,7 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
     case Kind::Language: {
       if (c.language == session_.Language() && !languageChosen_) return;
       std::string why;
+      if (recorder_) recorder_->Language(c.language);
       if (!session_.ChooseLanguage(c.language, why)) {
         Refuse(client, "language", std::nullopt, why);
         return;
@@ -186,6 +236,16 @@ void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {
       languageChosen_ = true;
       return;
     }
+    case Kind::Settings:
+      ChangeSettings(client, c);
+      return;
+    case Kind::Export:
+      ExportSave(client);
+      return;
+    case Kind::Restore:
+      Refuse(client, "restore", std::nullopt,
+             "the save opens: backups are restored when it does not (or with --restore-backup)");
+      return;
     default:
       return;
   }
@@ -213,12 +273,20 @@ bool PlayLoop::UpdateRun() {
   } else if (std::exchange(languageChosen_, false) && watched) {
     // The game in another language is the application opened again: the
     // run quits (its offline time written) and a new one starts on the save.
+    notationChosen_ = false;
     if (!StartRun()) return false;
     out_ << "dulcora: the language is now " << session_.Language()
          << ": the game starts again (run " << run_ << ")" << std::endl;
+  } else if (std::exchange(notationChosen_, false) && watched) {
+    // Labels keep the text the game last wrote; a new run writes them all
+    // in the new notation.
+    if (!StartRun()) return false;
+    out_ << "dulcora: amounts are now written in the "
+         << PlayerSettings::NotationName(settings_.notation) << " notation: the game starts again (run "
+         << run_ << ")" << std::endl;
   }
   if (everWatched_ && !watched) {
-    session_.Quit();
+    QuitRun();
     connectedSinceQuit_ = false;
     out_ << "dulcora: the last page closed: the game quit; it starts again when a page connects"
          << std::endl;
@@ -227,11 +295,12 @@ bool PlayLoop::UpdateRun() {
   bool visible = false;
   for (const auto& [id, c] : clients_) visible = visible || (!c.leaving && c.visible);
   const bool pause = watched && !visible;
-  if (session_.host().paused() != pause) session_.Pause(pause);
+  if (session_.host().paused() != pause) SetPaused(pause);
   return true;
 }
 
 bool PlayLoop::StartRun() {
+  if (recorder_) recorder_->Restart();
   const auto errors = session_.Restart();
   if (!errors.empty()) {
     for (const auto& e : errors) out_ << "dulcora: " << e << "\n";
@@ -243,6 +312,7 @@ bool PlayLoop::StartRun() {
   if (viewport_) session_.host().SetScreenSize(*viewport_);
   snapshot_.Reset();
   snapshot_.Delta(session_.host());
+  away_ = AwayReport::Make(session_.scene(), session_.culture());
   needScene_.clear();
   for (const auto& [id, c] : clients_) needScene_.push_back(id);
   return true;
@@ -268,7 +338,13 @@ void PlayLoop::Publish() {
     full["languages"] = session_.Languages();
     full["language"] = session_.Language();
     const std::string text = Dump(full);
-    for (std::uint64_t id : needScene_) server_.SendScene(id, text);
+    const std::string settings = SettingsMessage();
+    const std::string away = away_ ? Dump(*away_) : std::string();
+    for (std::uint64_t id : needScene_) {
+      server_.SendScene(id, text);
+      server_.Send(id, settings);
+      if (!away.empty()) server_.Send(id, away);
+    }
     needScene_.clear();
   }
   PublishServices(newcomers);
@@ -292,6 +368,13 @@ void PlayLoop::PublishServices(bool force) {
     adShowing_ = showing;
     server_.Broadcast(Dump({{"type", "ad"}, {"showing", showing}}));
   }
+  const std::string& problem = session_.saveProblem();
+  if (problem != saveProblem_ || (force && !problem.empty())) {
+    saveProblem_ = problem;
+    Json message = {{"type", "saving"}, {"ok", problem.empty()}};
+    if (!problem.empty()) message["message"] = problem;
+    server_.Broadcast(Dump(message));
+  }
   for (const std::string& url : std::exchange(openedUrls_, {}))
     server_.Broadcast(Dump({{"type", "url"}, {"url", url}}));
 
@@ -301,14 +384,22 @@ void PlayLoop::PublishServices(bool force) {
   if (clients_.empty() || now < nextNotificationCheck_) return;
   nextNotificationCheck_ = now + kNotificationInterval;
   LocalNotificationService& notes = session_.notifications();
+  // Reminders switched off: what the game schedules is called off.
+  if (!settings_.reminders) {
+    notes.CancelAll();
+    return;
+  }
   const DateTime clock = session_.clock().Now();
   std::vector<ScheduledNotification> due;
   if (Running()) {
     for (const ScheduledNotification& n : notes.Scheduled()) {
       std::string why;
-      if (n.notification.fireTime <= clock && notes.Receive(n.id, why)) due.push_back(n);
+      if (n.notification.fireTime > clock) continue;
+      if (recorder_) recorder_->NotificationReceived(n.id);
+      if (notes.Receive(n.id, why)) due.push_back(n);
     }
   } else {
+    if (recorder_) recorder_->NotificationsDue();
     due = notes.DueBy(clock);
   }
   for (const ScheduledNotification& n : due)
@@ -316,6 +407,68 @@ void PlayLoop::PublishServices(bool force) {
                             {"channel", n.channelId},
                             {"title", n.notification.title},
                             {"text", n.notification.text}}));
+}
+
+void PlayLoop::BackupWhenDue(double seconds) {
+  playedSinceBackup_ += seconds;
+  if (playedSinceBackup_ < kBackupEverySeconds) return;
+  playedSinceBackup_ = 0;
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) return;
+  std::string why;
+  if (!SaveBackups(file->Path()).Make(*file, why)) out_ << "dulcora: no backup made: " << why << std::endl;
+}
+
+void PlayLoop::ExportSave(std::uint64_t client) {
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) {
+    Refuse(client, "export", std::nullopt, "this game keeps no save file");
+    return;
+  }
+  const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                     ("dulcora-export-" + std::to_string(::getpid()) + ".db");
+  std::error_code ec;
+  std::filesystem::remove(copy, ec);
+  std::string why;
+  if (!file->CopyTo(copy.string(), why)) {
+    Refuse(client, "export", std::nullopt, why);
+    return;
+  }
+  std::string bytes;
+  {
+    std::ifstream in(copy, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove(copy, ec);
+  namespace base64 = boost::beast::detail::base64;
+  std::string data(base64::encoded_size(bytes.size()), '\0');
+  data.resize(base64::encode(data.data(), bytes.data(), bytes.size()));
+  server_.Send(client, Dump({{"type", "export"},
+                             {"name", std::filesystem::path(file->Path()).filename().string()},
+                             {"data", data}}));
+}
+
+void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {
+  PlayerSettings next = settings_;
+  std::string why;
+  if (!next.Apply(c.settings, why)) {
+    Refuse(client, "settings", std::nullopt, why);
+    return;
+  }
+  if (next.notation != settings_.notation) notationChosen_ = true;
+  settings_ = next;
+  settings_.Save(session_.records());
+  session_.SetNotation(settings_.notation);
+  if (!settings_.reminders) session_.notifications().CancelAll();
+  server_.Broadcast(SettingsMessage());
+}
+
+std::string PlayLoop::SettingsMessage() const {
+  const std::string& save = session_.options().savePath;
+  return Dump({{"type", "settings"},
+               {"values", settings_.ToJson()},
+               {"version", DULCORA_VERSION},
+               {"save", save.empty() ? "(in memory)" : save}});
 }
 
 void PlayLoop::Refuse(std::uint64_t client, std::string_view request,

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/PlayerSettings.h"
 #include "app/SceneSnapshot.h"
 
 namespace dulcora {
 
 class PlayServer;
+class Recorder;
 struct ClientCommand;
 
 // The game in real time on the main thread, watched by the browser pages of
@@ -24,14 +26,16 @@ struct ClientCommand;
 class PlayLoop {
  public:
   // `stop` ends the loop (Ctrl-C); `seconds` > 0 ends it after that long.
+  // A recorder, when given, writes the session down (see Recorder).
   PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop, double seconds,
-           std::ostream& out);
+           std::ostream& out, Recorder* recorder = nullptr);
   ~PlayLoop();
   PlayLoop(const PlayLoop&) = delete;
   PlayLoop& operator=(const PlayLoop&) = delete;
 
   // Until stopped; runs the quit event on the way out. Returns the exit
-  // status (2 when a new run cannot load the scene).
+  // status (2 when a new run cannot load the scene, 3 when the latest
+  // progress never reached the save).
   int Run();
 
  private:
@@ -41,6 +45,9 @@ class PlayLoop {
   };
 
   void TakeEvents();
+  void Frame();
+  void SetPaused(bool paused);
+  void QuitRun();
   void Handle(std::uint64_t client, const ClientCommand& command);
   bool UpdateRun();
   // A new run on the same save, shown to every page; false when its scene
@@ -50,6 +57,12 @@ class PlayLoop {
   bool Running();
   void Publish();
   void PublishServices(bool force);
+  // Every ten minutes of play the save gets a backup.
+  void BackupWhenDue(double seconds);
+  // A copy of the save sent to the page that asked, to download.
+  void ExportSave(std::uint64_t client);
+  void ChangeSettings(std::uint64_t client, const ClientCommand& command);
+  std::string SettingsMessage() const;
   void Refuse(std::uint64_t client, std::string_view request, std::optional<std::uint64_t> id,
               const std::string& reason);
 
@@ -58,6 +71,7 @@ class PlayLoop {
   const std::atomic<bool>& stop_;
   double seconds_;
   std::ostream& out_;
+  Recorder* recorder_;
   SceneSnapshot snapshot_;
   std::map<std::uint64_t, Client> clients_;
   std::vector<std::uint64_t> needScene_;
@@ -70,8 +84,15 @@ class PlayLoop {
   bool connectedSinceQuit_ = false;
   bool endedSent_ = false;
   bool languageChosen_ = false;  // a new run in it is due
+  bool notationChosen_ = false;  // a new run writes every amount anew
+  PlayerSettings settings_;
+  double playedSinceBackup_ = 0;
+  // What this run offers for the time the game was closed, told to each page.
+  std::optional<Json> away_;
   int run_ = 1;
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
+  std::chrono::steady_clock::time_point nextSaveRetry_{};
+  std::string saveProblem_;  // as the pages last heard it
   int status_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "host/SoundSource.h"
 #include "host/Text.h"
 #include "host/TypeRegistry.h"
+#include "services/SqliteFaultVfs.h"
 
 namespace dulcora {
 namespace {
@@ -68,6 +69,12 @@ std::string RestAfter(const std::string& line, const std::vector<Token>& tokens,
   return Trim(line.substr(tokens[n - 1].end));
 }
 
+// One output line. Bytes that are not UTF-8 (a saved string, a typed path)
+// come out as U+FFFD rather than stopping the driver.
+std::string Line(const nlohmann::ordered_json& line) {
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 bool ParseDouble(const std::string& s, double& v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
@@ -106,7 +113,7 @@ int ScriptDriver::Run(std::istream& script) {
     std::vector<Token> tokens;
     std::string error;
     if (!Tokenize(line, tokens, error)) {
-      out_ << nlohmann::ordered_json{{"line", number}, {"error", error}}.dump() << "\n";
+      out_ << Line({{"line", number}, {"error", error}}) << "\n";
       err_ << "line " << number << ": " << error << "\n";
       return 2;
     }
@@ -123,21 +130,50 @@ int ScriptDriver::Run(std::istream& script) {
     if (w0 == "iap" && words.size() >= 4 && words[1] == "failed") rest = RestAfter(line, tokens, 3);
     try {
       Execute(number, words, rest);
+      ReportSave(number);
       // A program feeding commands on a pipe waits for each answer.
       out_.flush();
     } catch (const Failure& f) {
-      out_ << nlohmann::ordered_json{{"line", number}, {"error", f.message}}.dump() << "\n";
+      ReportSave(number);
+      out_ << Line({{"line", number}, {"error", f.message}}) << "\n";
       err_ << "line " << number << ": " << f.message << "\n";
       out_.flush();
       return 2;
+    }
+  }
+  // Progress that never reached the save is a failed run, even when every
+  // command worked.
+  if (session_) {
+    session_->KeepSaving();
+    ReportSave(number);
+    if (!session_->saveProblem().empty()) {
+      out_ << Line({{"save", "unsaved"}, {"reason", session_->saveProblem()}}) << "\n";
+      err_ << "dulcora: " << session_->saveProblem() << ": the latest progress is lost\n";
+      out_.flush();
+      return 3;
     }
   }
   out_.flush();
   return 0;
 }
 
+void ScriptDriver::ReportSave(int line) {
+  if (!session_) return;
+  session_->CheckSave();
+  const std::string& problem = session_->saveProblem();
+  if (problem == reportedSaveProblem_) return;
+  reportedSaveProblem_ = problem;
+  if (problem.empty()) {
+    out_ << Line({{"line", line}, {"save", "ok"}}) << "\n";
+    err_ << "line " << line << ": saving works again\n";
+  } else {
+    out_ << Line({{"line", line}, {"save", "failing"}, {"reason", problem}}) << "\n";
+    err_ << "line " << line << ": " << problem << "\n";
+  }
+}
+
 void ScriptDriver::Emit(int line, const std::string& cmd, const Json& value) {
-  out_ << nlohmann::ordered_json{{"line", line}, {"cmd", cmd}, {"value", value}}.dump() << "\n";
+  out_ << Line({{"line", line}, {"cmd", cmd}, {"value", value}}) << "\n";
 }
 
 void ScriptDriver::Need(std::size_t count, const std::vector<std::string>& words,
@@ -276,7 +312,14 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
       }
       return Emit(line, "store dump", all);
     }
-    throw Failure{"unknown store command " + sub + " (get, has, set, dump)"};
+    if (sub == "disk") {
+      // The save's disk plays full (every write fails) or has room again.
+      Need(3, w, "store disk full|ok");
+      if (w[2] != "full" && w[2] != "ok") throw Failure{"usage: store disk full|ok"};
+      SqliteFaultVfs::SetDiskFull(w[2] == "full");
+      return;
+    }
+    throw Failure{"unknown store command " + sub + " (get, has, set, dump, disk)"};
   }
   if (cmd == "clock") {
     EnsureSession();
@@ -377,7 +420,7 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
     GameObject& o = Object(w[1]);
     const std::string why = cmd == "tap" ? session_->host().Tap(o) : session_->host().Press(o);
     if (!why.empty())
-      out_ << nlohmann::ordered_json{{"line", line}, {"cmd", cmd}, {"refused", why}}.dump() << "\n";
+      out_ << Line({{"line", line}, {"cmd", cmd}, {"refused", why}}) << "\n";
     return;
   }
   if (cmd == "call") {
@@ -480,7 +523,9 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
   }
   if (cmd == "position") {
     Need(2, w, "position PATH");
-    return Emit(line, cmd, FieldTraits<Vec3>::Get(Object(w[1]).position(), session_->scene()));
+    // The object first: finding it starts the session that the scene belongs to.
+    const GameObject& o = Object(w[1]);
+    return Emit(line, cmd, FieldTraits<Vec3>::Get(o.position(), session_->scene()));
   }
   if (cmd == "timescale") {
     Need(1, w, "timescale");

@@ -17,8 +17,9 @@ class ScriptDriver {
   ScriptDriver(SessionOptions options, const TypeRegistry& types, std::ostream& out,
                std::ostream& err);
   ~ScriptDriver();
-  // Runs the whole script; returns the process exit status (0, or 2 on the
-  // first error).
+  // Runs the whole script; returns the process exit status: 0, 2 on the
+  // first error, 3 when the script ended with progress that never reached
+  // the save.
   int Run(std::istream& script);
 
  private:
@@ -36,6 +37,8 @@ class ScriptDriver {
   template <class T>
   T& Widget(const std::string& path, const char* what);
   void RunFrames(long long frames);
+  // A line of its own when saving starts failing or works again.
+  void ReportSave(int line);
 
   SessionOptions options_;
   const TypeRegistry& types_;
@@ -43,6 +46,7 @@ class ScriptDriver {
   std::ostream& err_;
   std::unique_ptr<GameSession> session_;
   bool quit_ = false;
+  std::string reportedSaveProblem_;
 };
 
 }  // namespace dulcora

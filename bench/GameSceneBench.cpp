@@ -1,56 +1,20 @@
-// The whole game scene: one frame at a fresh start and late in a game (every
-// line bought and managed, products on every belt). Items per second here are
-// game seconds simulated per wall-clock second.
+// The whole game scene: one frame at a fresh start and late in a game, and a
+// long headless run late in a game. Items per second here are game seconds
+// simulated per wall-clock second.
 #include <benchmark/benchmark.h>
 
-#include "app/GameComponents.h"
-#include "core/SaveKeys.h"
-#include "app/GameSession.h"
-#include "host/TypeRegistry.h"
+#include "bench/GameSceneSetup.h"
 
 namespace dulcora {
 namespace {
 
-std::unique_ptr<GameSession> Session(const TypeRegistry& types, bool late) {
-  SessionOptions o;
-  o.scenePath = DULCORA_SOURCE_DIR "/scene/dulcora.json";
-  o.clockStart = DateTime::FromCivil(2026, 12, 23, 10, 0, 0);
-  std::string error;
-  auto s = GameSession::Create(o, types, error);
-  if (!s) return nullptr;
-  Store& store = s->store();
-  store.SetInt(SaveKeys::TutorialDone(), 1);
-  store.SetInt(SaveKeys::Tutorial(), 1);
-  if (late) {
-    store.SetInt(SaveKeys::Level(), 20);
-    for (int i = 0; i < 5; ++i) {
-      store.SetInt(SaveKeys::OpenedFactoryLine(i), 1);
-      store.SetInt(SaveKeys::LineAutomaticCreator(i), 1);
-      store.SetInt(SaveKeys::LineAutomatic(i), 1);
-      store.SetInt(SaveKeys::CarAutomatic(i), 1);
-    }
-    for (int j = 0; j < 4; ++j) {
-      store.SetInt(SaveKeys::ShopLinePreferens(j), 1);
-      store.SetInt(SaveKeys::SellingManager(j), 1);
-    }
-    store.SetInt(SaveKeys::ExpandShopLevel(), 3);
-  }
-  if (!s->Start().empty()) return nullptr;
-  // Fill the belts.
-  for (int i = 0; i < 600; ++i) s->Frame();
-  return s;
-}
-
 void Run(benchmark::State& state, bool late) {
-  TypeRegistry types;
-  RegisterHostComponents(types);
-  RegisterGameComponents(types);
-  auto s = Session(types, late);
-  if (!s) {
+  auto g = bench::StartGameScene(late);
+  if (!g) {
     state.SkipWithError("the game scene did not start");
     return;
   }
-  for (auto _ : state) s->Frame();
+  for (auto _ : state) g->session->Frame();
   state.SetItemsProcessed(state.iterations() / 60);
 }
 
@@ -58,6 +22,23 @@ void BM_GameSceneFrameFresh(benchmark::State& state) { Run(state, false); }
 void BM_GameSceneFrameLate(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_GameSceneFrameFresh);
 BENCHMARK(BM_GameSceneFrameLate);
+
+// What `dulcora script` does on a long `advance` late in a game: game-hours
+// of frames back to back. The counter is game seconds per wall second.
+void BM_HeadlessLateHours(benchmark::State& state) {
+  auto g = bench::StartGameScene(true);
+  if (!g) {
+    state.SkipWithError("the game scene did not start");
+    return;
+  }
+  const long frames = state.range(0) * 3600L * 60L;
+  for (auto _ : state)
+    for (long i = 0; i < frames; ++i) g->session->Frame();
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(frames) / 60.0,
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessLateHours)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace dulcora

@@ -37,11 +37,26 @@ void PlayerData::Ops(OpBinder& b) {
 }
 
 void PlayerData::OnCreate() {
-  const Store& store = *app().services().store;
+  Store& store = *app().services().store;
   _openedFactoryLine = {};
   _level = store.GetInt(SaveKeys::Level());
   for (int i = 0; i < kFactoryLines; ++i)
     _openedFactoryLine[i] = store.GetInt(SaveKeys::OpenedFactoryLine(i));
+  if (!store.HasKey(SaveKeys::OpenedFactoryLineByIndex())) RenumberOldSave(store);
+}
+
+void PlayerData::RenumberOldSave(Store& store) {
+  bool any = false;
+  for (const std::int32_t entry : _openedFactoryLine) any = any || entry > 0;
+  if (!any) return;  // nothing bought: nothing to renumber, the first purchase marks the save
+  // Entry i held line i + 1; the last entry held no line and cannot have been bought.
+  std::array<std::int32_t, kFactoryLines> byIndex{};
+  for (int i = 0; i + 1 < kFactoryLines; ++i) byIndex[i + 1] = _openedFactoryLine[i] > 0 ? 1 : 0;
+  _openedFactoryLine = byIndex;
+  for (int i = 0; i < kFactoryLines; ++i)
+    if (byIndex[i] > 0 || store.HasKey(SaveKeys::OpenedFactoryLine(i)))
+      store.SetInt(SaveKeys::OpenedFactoryLine(i), byIndex[i]);
+  store.SetInt(SaveKeys::OpenedFactoryLineByIndex(), 1);
 }
 
 void PlayerData::OnSceneStart() {
@@ -60,7 +75,9 @@ int PlayerData::CountOpenedFactory() {
 void PlayerData::BuyFactoryData(int id) {
   if (id < 0 || id >= kFactoryLines) return;
   _openedFactoryLine[id] = 1;
-  app().services().store->SetInt(SaveKeys::OpenedFactoryLine(id), 1);
+  Store& store = *app().services().store;
+  store.SetInt(SaveKeys::OpenedFactoryLine(id), 1);
+  store.SetInt(SaveKeys::OpenedFactoryLineByIndex(), 1);
 }
 
 void PlayerData::UpgradeLevel() {

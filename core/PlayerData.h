@@ -6,8 +6,10 @@
 
 namespace dulcora {
 
-// The player's level and which factory lines were bought, both saved the
-// moment they change.
+class Store;
+
+// The player's level and which factory lines were bought (entry i is factory
+// line i; line 0 is owned from the start), both saved the moment they change.
 class PlayerData final : public Component {
   DULCORA_COMPONENT(PlayerData)
  public:
@@ -31,6 +33,11 @@ class PlayerData final : public Component {
   // The object of the factory line purchase, found when the scene starts.
   ObjectRef _factoryManager;
   std::int32_t _openFactoryCounter = 0;
+
+ private:
+  // A save written while entry i held line i + 1 is renumbered once, so
+  // that it still owns the lines it bought.
+  void RenumberOldSave(Store& store);
 };
 
 }  // namespace dulcora

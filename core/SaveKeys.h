@@ -17,6 +17,9 @@ class SaveKeys {
   static std::string MoneyUnreadable() { return "_moneyUnreadable"; }
   static std::string Level() { return "_level"; }
   static std::string OpenedFactoryLine(int number) { return Fixed("_openedFactoryLine", number); }
+  // Present once the entries above are numbered by line index (entry i is
+  // line i); saves without it numbered them from line 1 (entry i was line i + 1).
+  static std::string OpenedFactoryLineByIndex() { return "_openedFactoryLineByIndex"; }
 
   // Production.
   static std::string CakeSpeed(int line) { return Indexed(line, "_cakeSpeed"); }

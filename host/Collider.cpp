@@ -11,9 +11,9 @@ struct Box {
   Vec3 min, max;
 };
 
-Box BoxOf(const Collider& c, Vec3 at) {
+Box BoxOf(const Collider::Placed& c) {
   const Vec3 half = c.size * 0.5f;
-  return {at - half, at + half};
+  return {c.at - half, c.at + half};
 }
 
 float DistanceSquaredToBox(Vec3 p, const Box& b) {
@@ -26,26 +26,28 @@ float DistanceSquaredToBox(Vec3 p, const Box& b) {
 
 }  // namespace
 
-bool Collider::Overlaps(const Collider& other) const {
-  const Vec3 a = gameObject().position() + center;
-  const Vec3 b = other.gameObject().position() + other.center;
-  const bool aBox = shape == "box";
-  const bool bBox = other.shape == "box";
-  if (!aBox && !bBox) {
-    const float r = radius + other.radius;
-    return (a - b).Dot(a - b) <= r * r;
+Collider::Placed Collider::Place() const {
+  return {gameObject().position() + center, size, radius, std::string_view(shape) == "box"};
+}
+
+bool Collider::Overlap(const Placed& a, const Placed& b) {
+  if (!a.box && !b.box) {
+    const float r = a.radius + b.radius;
+    return (a.at - b.at).Dot(a.at - b.at) <= r * r;
   }
-  if (aBox && bBox) {
-    const Box x = BoxOf(*this, a);
-    const Box y = BoxOf(other, b);
+  if (a.box && b.box) {
+    const Box x = BoxOf(a);
+    const Box y = BoxOf(b);
     return x.min.x <= y.max.x && y.min.x <= x.max.x && x.min.y <= y.max.y && y.min.y <= x.max.y &&
            x.min.z <= y.max.z && y.min.z <= x.max.z;
   }
-  const Collider& box = aBox ? *this : other;
-  const Collider& sphere = aBox ? other : *this;
-  const Vec3 boxAt = aBox ? a : b;
-  const Vec3 sphereAt = aBox ? b : a;
-  return DistanceSquaredToBox(sphereAt, BoxOf(box, boxAt)) <= sphere.radius * sphere.radius;
+  const Placed& box = a.box ? a : b;
+  const Placed& sphere = a.box ? b : a;
+  return DistanceSquaredToBox(sphere.at, BoxOf(box)) <= sphere.radius * sphere.radius;
+}
+
+bool Collider::Overlaps(const Collider& other) const {
+  return Overlap(Place(), other.Place());
 }
 
 }  // namespace dulcora

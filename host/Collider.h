@@ -24,6 +24,16 @@ class Collider final : public Component {
   bool isTrigger = true;
 
   bool Overlaps(const Collider& other) const;
+
+  // A volume placed in the world, for tests of many pairs at once.
+  struct Placed {
+    Vec3 at;  // the world position of the centre
+    Vec3 size;
+    float radius;
+    bool box;
+  };
+  Placed Place() const;
+  static bool Overlap(const Placed& a, const Placed& b);
 };
 
 }  // namespace dulcora

@@ -18,14 +18,15 @@ AppContext& Component::app() const {
   return host().app();
 }
 
-bool Component::live() const {
-  return enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
+void Component::RefreshLive() {
+  live_ = enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
 }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   const bool wasLive = live();
   enabled_ = enabled;
+  RefreshLive();
   object_->Touch();
   if (!object_->activeInHierarchy() || !created_) return;
   if (wasLive && !enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "host/Field.h"
@@ -11,20 +12,39 @@
 namespace dulcora {
 
 class AppContext;
+class Component;
 class GameObject;
 class Host;
 class Scene;
 
-// Declares a component type's name (the one scenes and the driver use) and
-// how to make an empty one for loading and copying.
-#define DULCORA_COMPONENT(Name)                           \
- public:                                                  \
-  static constexpr std::string_view kTypeName = #Name;    \
-  std::string_view TypeName() const override {            \
-    return kTypeName;                                     \
-  }                                                       \
-  std::shared_ptr<Component> MakeEmpty() const override { \
-    return std::make_shared<Name>();                      \
+// The per-frame host calls a component type overrides; the host's frame and
+// physics loops visit only the components that have something to do there.
+enum HostCallback : unsigned { kFrameCallback = 1u, kPhysicsCallback = 2u };
+
+// A member pointer to a callback is of type `void (Component::*)(float)` only
+// while no class between Component and the type declares that callback.
+template <class FrameMember, class PhysicsMember>
+constexpr unsigned HostCallbacksOf() {
+  using Inherited = void (Component::*)(float);
+  return (std::is_same_v<FrameMember, Inherited> ? 0u : kFrameCallback) |
+         (std::is_same_v<PhysicsMember, Inherited> ? 0u : kPhysicsCallback);
+}
+
+// Declares a component type's name (the one scenes and the driver use), how
+// to make an empty one for loading and copying, and which frame callbacks it
+// overrides.
+#define DULCORA_COMPONENT(Name)                                                    \
+ public:                                                                           \
+  static constexpr std::string_view kTypeName = #Name;                             \
+  std::string_view TypeName() const override {                                     \
+    return kTypeName;                                                              \
+  }                                                                                \
+  std::shared_ptr<Component> MakeEmpty() const override {                          \
+    return std::make_shared<Name>();                                               \
+  }                                                                                \
+  unsigned HostCallbacks() const override {                                        \
+    return ::dulcora::HostCallbacksOf<decltype(&Name::OnFrame),                    \
+                                      decltype(&Name::OnPhysicsStep)>();           \
   }
 
 // Behaviour attached to a scene object. The host calls the On* members at the
@@ -34,6 +54,8 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual ~Component();
   virtual std::string_view TypeName() const = 0;
   virtual std::shared_ptr<Component> MakeEmpty() const = 0;
+  // HostCallback bits (written by DULCORA_COMPONENT).
+  virtual unsigned HostCallbacks() const { return kFrameCallback | kPhysicsCallback; }
 
   virtual void Fields(FieldVisitor&) {}
   virtual void Ops(OpBinder&) {}
@@ -63,7 +85,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool created() const { return created_; }
   bool started() const { return started_; }
   // Active in the hierarchy, enabled and not destroyed: gets host calls.
-  bool live() const;
+  // Kept up to date by the scene at every change of those three.
+  bool live() const { return live_; }
   std::uint64_t serial() const { return serial_; }
 
   // Timed sequences: the routine runs at once up to its first wait; it is
@@ -85,8 +108,10 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class Scene;
+  void RefreshLive();
   GameObject* object_ = nullptr;
   std::uint64_t serial_ = 0;
+  bool live_ = false;
   bool enabled_ = true;
   bool destroyed_ = false;
   bool created_ = false;

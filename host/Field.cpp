@@ -32,7 +32,8 @@ Component* RemapComponent(Component* component, const RefRemap& remap) {
 std::string DescribeJson(const Json& value) {
   if (value.is_number_integer()) return "int " + value.dump();
   if (value.is_number()) return "number " + value.dump();
-  if (value.is_string()) return "string " + value.dump();
+  // A string from a script or a page may hold bytes that are not UTF-8.
+  if (value.is_string()) return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (value.is_boolean()) return "bool " + value.dump();
   return std::string(value.type_name());
 }

@@ -26,6 +26,7 @@ void GameObject::SetLocalPosition(Vec3 p) {
   if (localPosition_ == p) return;
   localPosition_ = p;
   ++version_;
+  MarkWorldDirty();
 }
 
 void GameObject::SetLocalEulerAngles(Vec3 e) {
@@ -38,16 +39,35 @@ void GameObject::SetLocalScale(Vec3 s) {
   if (localScale_ == s) return;
   localScale_ = s;
   ++version_;
+  MarkWorldDirty();
+}
+
+void GameObject::MarkWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (const auto& c : children_) c->MarkWorldDirty();
+}
+
+void GameObject::UpdateWorld() const {
+  if (parent_ == nullptr) {
+    worldPosition_ = localPosition_;
+    worldScale_ = localScale_;
+  } else {
+    if (parent_->worldDirty_) parent_->UpdateWorld();
+    worldPosition_ = parent_->worldPosition_ + parent_->worldScale_.Scaled(localPosition_);
+    worldScale_ = parent_->worldScale_.Scaled(localScale_);
+  }
+  worldDirty_ = false;
 }
 
 Vec3 GameObject::lossyScale() const {
-  if (parent_ == nullptr) return localScale_;
-  return parent_->lossyScale().Scaled(localScale_);
+  if (worldDirty_) UpdateWorld();
+  return worldScale_;
 }
 
 Vec3 GameObject::position() const {
-  if (parent_ == nullptr) return localPosition_;
-  return parent_->position() + parent_->lossyScale().Scaled(localPosition_);
+  if (worldDirty_) UpdateWorld();
+  return worldPosition_;
 }
 
 void GameObject::SetPosition(Vec3 world) {
@@ -65,6 +85,7 @@ void GameObject::SetPosition(Vec3 world) {
 void GameObject::AddComponent(std::shared_ptr<Component> component) {
   component->object_ = this;
   component->serial_ = scene_->NextSerial();
+  component->RefreshLive();
   components_.push_back(component);
   ++version_;
   scene_->OnComponentAdded(*this, *component);

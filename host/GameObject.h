@@ -43,6 +43,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // Transform. World position = parent's world position + parent's world
   // scale times the local position (rotation is carried for display only).
+  // The world values are kept until this object's or a parent's local
+  // position or scale changes.
   Vec3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p);
   Vec3 localEulerAngles() const { return localEuler_; }
@@ -88,6 +90,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
  private:
   friend class Scene;
+  // A dirty object's subtree is dirty as well, so marking stops at the first
+  // object that already is.
+  void MarkWorldDirty();
+  void UpdateWorld() const;
   Scene* scene_;
   std::string name_;
   std::string tag_;
@@ -103,6 +109,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 localPosition_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
+  mutable Vec3 worldPosition_{};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool worldDirty_ = true;
 };
 
 template <class T>

@@ -44,16 +44,22 @@ void Host::Step() {
   touches_ = std::move(nextTouches_);
   nextTouches_.clear();
   while (!inputQueue_.empty()) {
-    auto input = std::move(inputQueue_.front());
+    const InputCommand input = std::move(inputQueue_.front());
     inputQueue_.pop_front();
-    input();
+    Apply(input);
+  }
+  while (!inputWork_.empty()) {
+    auto work = std::move(inputWork_.front());
+    inputWork_.pop_front();
+    work();
   }
 
   // 6. Frame callbacks.
   scene_.RunPendingStarts();
   {
-    const std::vector<Component*> live = scene_.LiveComponents();
-    for (Component* c : live)
+    const std::vector<Component*>& list = scene_.FrameComponents();
+    const Scene::WalkGuard walking(scene_);
+    for (Component* c : list)
       if (c->live() && c->started()) c->OnFrame(deltaTime_);
   }
 
@@ -70,10 +76,13 @@ void Host::Step() {
 
 void Host::PhysicsStep() {
   scene_.RunPendingStarts();
-  const std::vector<Component*> live = scene_.LiveComponents();
-  for (Component* c : live)
-    if (c->live() && c->started()) c->OnPhysicsStep(fixedDeltaTime_);
-  const auto entered = triggers_.Step(scene_.LiveComponents());
+  {
+    const std::vector<Component*>& list = scene_.PhysicsComponents();
+    const Scene::WalkGuard walking(scene_);
+    for (Component* c : list)
+      if (c->live() && c->started()) c->OnPhysicsStep(fixedDeltaTime_);
+  }
+  const auto& entered = triggers_.Step(scene_.Colliders());
   for (const auto& e : entered) {
     ObjectRef a(&e.a->gameObject());
     ObjectRef b(&e.b->gameObject());
@@ -86,6 +95,19 @@ void Host::PhysicsStep() {
     notify(a, b);
     notify(b, a);
   }
+}
+
+void Host::Apply(const InputCommand& input) {
+  if (input.kind == InputCommand::Kind::Touch) {
+    touches_ = input.touches;
+    return;
+  }
+  GameObject* object = scene_.FindById(input.object);
+  const bool tap = input.kind == InputCommand::Kind::Tap;
+  const std::string why = object == nullptr ? "no object with id " + std::to_string(input.object)
+                          : tap             ? Tap(*object)
+                                            : Press(*object);
+  if (!why.empty()) refusals_.push_back({input, why});
 }
 
 std::string Host::Tap(GameObject& object) {

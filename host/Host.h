@@ -3,23 +3,17 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/AppContext.h"
+#include "host/InputCommand.h"
 #include "host/Math.h"
 #include "host/RoutineScheduler.h"
 #include "host/Scene.h"
 #include "host/TriggerWorld.h"
 
 namespace dulcora {
-
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
-struct Touch {
-  TouchPhase phase = TouchPhase::Began;
-  Vec2 position{};
-  Vec2 deltaPosition{};  // pixels moved since the last frame
-};
 
 struct HostTiming {
   int frameRate = 60;
@@ -59,8 +53,14 @@ class Host {
   // Input. Empty string when done, else why it was refused.
   std::string Tap(GameObject& object);
   std::string Press(GameObject& button);
-  // Input from a real-time client, applied in the next frame's input phase.
-  void QueueInput(std::function<void()> input) { inputQueue_.push_back(std::move(input)); }
+  // Input from a real-time client (or its recording), applied in the next
+  // frame's input phase in the order queued.
+  void QueueInput(InputCommand input) { inputQueue_.push_back(std::move(input)); }
+  // The queued input that was not carried out, since the last call.
+  std::vector<InputRefusal> TakeRefusals() { return std::exchange(refusals_, {}); }
+  // Runs work in the next frame's input phase, after the queued input: for
+  // tests that must act between that frame's physics and its callbacks.
+  void AtInputPhase(std::function<void()> work) { inputWork_.push_back(std::move(work)); }
   // Touches seen by the next frame's callbacks (then cleared).
   void SetTouches(std::vector<Touch> touches) { nextTouches_ = std::move(touches); }
   const std::vector<Touch>& touches() const { return touches_; }
@@ -84,6 +84,7 @@ class Host {
 
  private:
   void PhysicsStep();
+  void Apply(const InputCommand& input);
   void Commit();
 
   AppContext* app_;
@@ -91,7 +92,9 @@ class Host {
   Scene scene_;
   RoutineScheduler routines_;
   TriggerWorld triggers_;
-  std::deque<std::function<void()>> inputQueue_;
+  std::deque<InputCommand> inputQueue_;
+  std::vector<InputRefusal> refusals_;
+  std::deque<std::function<void()>> inputWork_;
   std::vector<Touch> touches_, nextTouches_;
   double time_ = 0.0;
   double unscaledTime_ = 0.0;

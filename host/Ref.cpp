@@ -5,23 +5,27 @@
 namespace dulcora {
 
 ObjectRef::ObjectRef(GameObject* object) {
-  if (object != nullptr) ptr_ = object->weak_from_this();
+  if (object != nullptr) {
+    ptr_ = object->weak_from_this();
+    raw_ = object;
+  }
 }
 
 GameObject* ObjectRef::get() const {
-  auto p = ptr_.lock();
-  if (!p || p->destroyed()) return nullptr;
-  return p.get();
+  if (raw_ == nullptr || ptr_.expired() || raw_->destroyed()) return nullptr;
+  return raw_;
 }
 
 ComponentRefBase::ComponentRefBase(Component* c) {
-  if (c != nullptr) ptr_ = c->weak_from_this();
+  if (c != nullptr) {
+    ptr_ = c->weak_from_this();
+    raw_ = c;
+  }
 }
 
 Component* ComponentRefBase::getBase() const {
-  auto p = ptr_.lock();
-  if (!p || p->destroyed()) return nullptr;
-  return p.get();
+  if (raw_ == nullptr || ptr_.expired() || raw_->destroyed()) return nullptr;
+  return raw_;
 }
 
 }  // namespace dulcora

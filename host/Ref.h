@@ -8,6 +8,9 @@ class GameObject;
 
 // A non-owning handle to a scene object. It reads empty once the object has
 // been destroyed, even before its memory is reclaimed at the end of the frame.
+// The handles keep the address beside the weak pointer: a read only asks
+// whether the object still exists (no count taken and given back), which is
+// enough on the main thread, where the scene frees nothing during a read.
 class ObjectRef {
  public:
   ObjectRef() = default;
@@ -21,6 +24,7 @@ class ObjectRef {
 
  private:
   std::weak_ptr<GameObject> ptr_;
+  GameObject* raw_ = nullptr;
 };
 
 // A non-owning handle to a component of type T; empty once its object (or the
@@ -33,6 +37,7 @@ class ComponentRefBase {
 
  protected:
   std::weak_ptr<Component> ptr_;
+  Component* raw_ = nullptr;
 };
 
 template <class T>

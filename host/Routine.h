@@ -6,7 +6,8 @@
 
 namespace dulcora {
 
-// What a suspended routine waits for.
+// What a suspended routine waits for. The scheduler clears it before each
+// resume, so an awaiter sets only what its kind uses.
 struct RoutineWait {
   enum class Kind { None, Seconds, NextFrame, Until };
   Kind kind = Kind::None;
@@ -58,10 +59,15 @@ class Routine {
 
 // Waits this many seconds of scaled game time.
 struct Wait {
+  // Spelled out (not left to aggregate initialisation) so that Wait(s) also
+  // builds with clang 14, which the fuzz build uses.
+  constexpr explicit Wait(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::Kind::Seconds, seconds, {}};
+    RoutineWait& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::Seconds;
+    w.seconds = seconds;
   }
   void await_resume() const noexcept {}
 };
@@ -70,7 +76,9 @@ struct Wait {
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::Kind::NextFrame, 0.0, {}};
+    RoutineWait& w = h.promise().wait;
+    w.kind = RoutineWait::Kind::NextFrame;
+    w.seconds = 0.0;
   }
   void await_resume() const noexcept {}
 };

@@ -29,7 +29,10 @@ void RoutineScheduler::Arm(Entry& e, double now, std::uint64_t frame) {
 bool RoutineScheduler::Step(Entry& e, double now, std::uint64_t frame) {
   Entry* outer = running_;
   running_ = &e;
-  e.handle.promise().wait = {};
+  RoutineWait& wait = e.handle.promise().wait;
+  wait.kind = RoutineWait::Kind::None;
+  wait.seconds = 0.0;
+  if (wait.until) wait.until = nullptr;
   e.handle.resume();
   running_ = outer;
   if (e.handle.done() || e.cancelled) return false;
@@ -41,8 +44,7 @@ void RoutineScheduler::Start(Component& owner, Routine routine, double now) {
   auto handle = routine.Release();
   if (!handle) return;
   auto entry = std::make_unique<Entry>();
-  entry->owner = owner.weak_from_this();
-  entry->ownerKey = &owner;
+  entry->owner = &owner;
   entry->handle = handle;
   Entry& e = *entry;
   entries_.push_back(std::move(entry));
@@ -64,7 +66,7 @@ void RoutineScheduler::Start(Component& owner, Routine routine, double now) {
 
 void RoutineScheduler::StopAll(const Component& owner) {
   for (auto& e : entries_)
-    if (e->ownerKey == &owner) e->cancelled = true;
+    if (e->owner == &owner) e->cancelled = true;
   if (running_ == nullptr) {
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& x) {
       if (x->cancelled) {
@@ -84,8 +86,8 @@ void RoutineScheduler::Resume(double now, std::uint64_t frame) {
   for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
     Entry& e = *entries_[i];
     if (e.cancelled) continue;
-    auto owner = e.owner.lock();
-    if (!owner || owner->destroyed()) {
+    const Component* owner = e.owner;
+    if (owner->destroyed()) {
       e.cancelled = true;
       continue;
     }

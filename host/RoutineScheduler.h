@@ -24,9 +24,10 @@ class RoutineScheduler {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // The owner is held by address: the scene stops an object's routines when
+  // it destroys the object, before the component's memory can go.
   struct Entry {
-    std::weak_ptr<Component> owner;
-    const Component* ownerKey;
+    Component* owner;
     Routine::Handle handle;
     double wakeAt = 0.0;
     std::uint64_t frameAfter = 0;

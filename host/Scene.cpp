@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/Collider.h"
 #include "host/Host.h"
 
 namespace dulcora {
@@ -38,6 +39,16 @@ void Scene::ForEachObject(const std::function<bool(GameObject&)>& visit) const {
     const auto& ch = o->children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
   }
+}
+
+GameObject* Scene::FindById(std::uint64_t id) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (o.id() != id || o.destroyed()) return true;
+    found = &o;
+    return false;
+  });
+  return found;
 }
 
 GameObject* Scene::FindObjectWithComponent(std::string_view typeName) const {
@@ -125,6 +136,7 @@ void Scene::Activate(GameObject& object, bool parentActive, bool lifecycle) {
     if (active != o.activeInHierarchy_) {
       o.activeInHierarchy_ = active;
       ++o.version_;
+      for (const auto& c : o.components_) c->RefreshLive();
       changed.emplace_back(&o, active);
     }
     for (const auto& child : o.children_) self(*child, active, self);
@@ -200,6 +212,7 @@ std::shared_ptr<GameObject> Scene::CloneTree(
     fresh->object_ = copy.get();
     fresh->serial_ = NextSerial();
     fresh->enabled_ = c->enabled_;
+    fresh->RefreshLive();
     copy->components_.push_back(fresh);
     comps.emplace_back(c.get(), fresh.get());
   }
@@ -247,7 +260,9 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, GameOb
       if (from == o) return to;
     return o;
   };
-  for (auto& [from, to] : comps) RemapFields([to](FieldVisitor& f) { to->Fields(f); }, remap);
+  // Named again for the lambda: clang 14 cannot capture a structured binding.
+  for (auto& [from, to] : comps)
+    RemapFields([target = to](FieldVisitor& f) { target->Fields(f); }, remap);
   GameObject* result = copy.get();
   if (parent != nullptr) {
     parent->children_.push_back(std::move(copy));
@@ -265,7 +280,10 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, GameOb
 void Scene::MarkDestroyed(GameObject& object) {
   object.destroyed_ = true;
   removed_.push_back(object.id_);
-  for (const auto& c : object.components_) c->destroyed_ = true;
+  for (const auto& c : object.components_) {
+    c->destroyed_ = true;
+    c->live_ = false;
+  }
   for (const auto& child : object.children_) MarkDestroyed(*child);
 }
 
@@ -338,18 +356,45 @@ void Scene::ReclaimDestroyed() {
   if (!graveyard_.empty()) graveyard_.clear();
 }
 
-const std::vector<Component*>& Scene::LiveComponents() {
-  if (liveVersion_ != structureVersion_) {
-    live_.clear();
-    ForEachObject([this](GameObject& o) {
-      if (!o.activeInHierarchy()) return true;
-      for (const auto& c : o.components())
-        if (!c->destroyed()) live_.push_back(c.get());
-      return true;
-    });
-    liveVersion_ = structureVersion_;
+void Scene::CollectLists(GameObject& o) {
+  if (o.destroyed_ || !o.activeInHierarchy_) return;
+  for (const auto& c : o.components_) {
+    if (c->destroyed_) continue;
+    Component* p = c.get();
+    live_.push_back(p);
+    const unsigned calls = p->HostCallbacks();
+    if ((calls & kFrameCallback) != 0) frame_.push_back(p);
+    if ((calls & kPhysicsCallback) != 0) physics_.push_back(p);
+    if (p->TypeName() == Collider::kTypeName) colliders_.push_back(static_cast<Collider*>(p));
   }
+  for (const auto& child : o.children_) CollectLists(*child);
+}
+
+void Scene::RefreshLists() {
+  if (liveVersion_ == structureVersion_ || walking_ > 0) return;
+  live_.clear();
+  frame_.clear();
+  physics_.clear();
+  colliders_.clear();
+  for (const auto& r : roots_) CollectLists(*r);
+  liveVersion_ = structureVersion_;
+}
+
+const std::vector<Component*>& Scene::LiveComponents() {
+  RefreshLists();
   return live_;
+}
+const std::vector<Component*>& Scene::FrameComponents() {
+  RefreshLists();
+  return frame_;
+}
+const std::vector<Component*>& Scene::PhysicsComponents() {
+  RefreshLists();
+  return physics_;
+}
+const std::vector<Collider*>& Scene::Colliders() {
+  RefreshLists();
+  return colliders_;
 }
 
 std::vector<std::uint64_t> Scene::TakeRemoved() {

@@ -10,6 +10,7 @@
 
 namespace dulcora {
 
+class Collider;
 class Host;
 
 // The scene tree and the object lifecycle: creation and scene-start steps,
@@ -52,6 +53,7 @@ class Scene final : public FieldIo {
   template <class T>
   std::vector<T*> FindObjectsOfType() const;
   GameObject* FindPath(std::string_view path) const;  // active or not
+  GameObject* FindById(std::uint64_t id) const;       // active or not; never a removed one
   // The first active object holding an enabled component of that type name:
   // for callers that must not depend on the class itself.
   GameObject* FindObjectWithComponent(std::string_view typeName) const;
@@ -68,8 +70,24 @@ class Scene final : public FieldIo {
   void RunPendingStarts();
   void RunDueDestroys(double now);
   void ReclaimDestroyed();
-  // Live components in tree order, rebuilt when the tree changed.
+  // Components of active objects in tree order (not destroyed, enabled or
+  // not), rebuilt when the tree changed.
   const std::vector<Component*>& LiveComponents();
+  // The same, only those whose type overrides the frame or the physics
+  // callback, and only the colliders. The host walks these lists in place:
+  // while one is walked (WalkGuard), changes of the tree do not rebuild them,
+  // so components added meanwhile wait for the next walk, like a copy taken
+  // at the start would have them wait.
+  const std::vector<Component*>& FrameComponents();
+  const std::vector<Component*>& PhysicsComponents();
+  const std::vector<Collider*>& Colliders();
+  struct WalkGuard {
+    explicit WalkGuard(Scene& s) : scene(s) { ++scene.walking_; }
+    ~WalkGuard() { --scene.walking_; }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+    Scene& scene;
+  };
   std::uint64_t NextSerial() { return ++serial_; }
   std::uint64_t structureVersion() const { return structureVersion_; }
   // Objects removed since the last call (ids), for the client's deltas.
@@ -84,6 +102,8 @@ class Scene final : public FieldIo {
                                         std::vector<std::pair<const GameObject*, GameObject*>>& map,
                                         std::vector<std::pair<Component*, Component*>>& comps);
   void Dirty() { ++structureVersion_; }
+  void RefreshLists();
+  void CollectLists(GameObject& object);
 
   Host* host_;
   std::vector<std::shared_ptr<GameObject>> roots_;
@@ -96,7 +116,11 @@ class Scene final : public FieldIo {
   std::vector<std::shared_ptr<GameObject>> graveyard_;
   std::vector<std::uint64_t> removed_;
   std::vector<Component*> live_;
+  std::vector<Component*> frame_;
+  std::vector<Component*> physics_;
+  std::vector<Collider*> colliders_;
   std::uint64_t liveVersion_ = ~0ull;
+  int walking_ = 0;
   std::uint64_t structureVersion_ = 0;
   std::uint64_t serial_ = 0;
   std::uint64_t nextObjectId_ = 0;

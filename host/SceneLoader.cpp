@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/Button.h"
+#include "host/JsonText.h"
 #include "host/Scene.h"
 #include "host/TypeRegistry.h"
 
@@ -184,15 +185,11 @@ std::vector<std::string> SceneLoader::LoadFile(const std::string& path, Scene& s
 
 std::vector<std::string> SceneLoader::LoadText(std::string_view text, const std::string& fileName,
                                                Scene& scene) const {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    return {fileName + ": " + LineColumn(text, byte) + ": malformed JSON: " + what};
-  }
+  std::size_t stop = 0;
+  std::string why;
+  std::optional<Json> parsed = JsonText::Parse(text, stop, why);
+  if (!parsed) return {fileName + ": " + LineColumn(text, stop) + ": malformed JSON: " + why};
+  Json doc = std::move(*parsed);
   if (!doc.is_object()) return {fileName + ": the scene must be a JSON object"};
   std::vector<std::string> errors;
   for (auto it = doc.begin(); it != doc.end(); ++it)

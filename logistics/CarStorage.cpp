@@ -156,14 +156,16 @@ void CarStorage::OnCreate() {
   UpdateAnimatorParameters();
 }
 
-void CarStorage::UpdateAnimatorParameters() {
+std::int32_t CarStorage::CostAtLevel(std::int32_t level) {
   const auto& rows = GameBalance::Of(app()).CarStorage;
   // A line index outside the table keeps the price it has.
-  if (id >= 0 && static_cast<std::size_t>(id) < rows.size()) {
-    const CarStorageBalance& row = rows[static_cast<std::size_t>(id)];
-    costUpgrade =
-        GameBalance::Truncate(row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, _level));
-  }
+  if (id < 0 || static_cast<std::size_t>(id) >= rows.size()) return costUpgrade;
+  const CarStorageBalance& row = rows[static_cast<std::size_t>(id)];
+  return GameBalance::Truncate(row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, level));
+}
+
+void CarStorage::UpdateAnimatorParameters() {
+  costUpgrade = CostAtLevel(_level);
   const float shrink = static_cast<float>(std::pow(static_cast<double>(kCycleShrink), _level));
   _localAnimator.SecondsForCycle = shrink * kBaseSecondsForCycle;
 }

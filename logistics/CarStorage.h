@@ -62,6 +62,9 @@ class CarStorage final : public Component {
   // Read-only values for the upgrade window and the badge (operations, so
   // not const: the operation table takes plain member functions).
   std::int32_t CostUpgrade() { return costUpgrade; }
+  // The upgrade's price at a level (what costUpgrade becomes there); the
+  // price it has for a line outside the balance table.
+  std::int32_t CostAtLevel(std::int32_t level);
   float SecondsForCycle() { return _localAnimator.SecondsForCycle; }
   std::int32_t GetCarLevel() { return _level; }
   std::int32_t GetGeneralStorage() { return _storage; }

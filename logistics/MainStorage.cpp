@@ -53,13 +53,17 @@ void MainStorage::FullMainStorage() {
   SaveStorage();
 }
 
+std::int32_t MainStorage::GrownCost(std::int32_t cost) {
+  // The growth is single precision, as the price has always been computed.
+  const float grown = static_cast<float>(cost) * 1.3f;
+  return GameBalance::Truncate(static_cast<double>(grown));
+}
+
 void MainStorage::UpgradeMainStorage() {
   mainStorageVolume = static_cast<int>(std::min<std::int64_t>(
       static_cast<std::int64_t>(mainStorageVolume) + 10, std::numeric_limits<int>::max()));
   if (_levelMainStorage < kTopLevel) _levelMainStorage += 1;
-  // The growth is single precision, as the price has always been computed.
-  const float grown = static_cast<float>(_costUpgrade) * 1.3f;
-  _costUpgrade = GameBalance::Truncate(static_cast<double>(grown));
+  _costUpgrade = GrownCost(_costUpgrade);
   Store& store = *app().services().store;
   store.SetInt(SaveKeys::MainStorageVolume(id), mainStorageVolume);
   store.SetInt(SaveKeys::LevelMainStorage(id), _levelMainStorage);

@@ -46,6 +46,8 @@ class MainStorage final : public Component {
   int MainStorages() { return mainStorage; }
   int MainStorageVolume() { return mainStorageVolume; }
   int CostUpgrade() { return _costUpgrade; }
+  // The price after one more upgrade than a price of `cost`.
+  static std::int32_t GrownCost(std::int32_t cost);
   int LevelMainStorage() { return _levelMainStorage; }
 
   int id = 0;

@@ -8,6 +8,10 @@
 
 namespace dulcora {
 
+// How money amounts are written: the game's own letters (1.5K, 3.2aa), or
+// powers of ten for players who read those faster.
+enum class MoneyNotation { Letters, Scientific, Engineering };
+
 // The device's number and date conventions.
 class Culture {
  public:
@@ -27,6 +31,8 @@ class Culture {
   // The default date-and-time text of this culture and its parse.
   virtual std::string DateTimeToText(DateTime value) const = 0;
   virtual std::optional<DateTime> TextToDateTime(std::string_view text) const = 0;
+  // The player's choice of money notation; a display preference only.
+  virtual MoneyNotation Notation() const { return MoneyNotation::Letters; }
 };
 
 // The cultures the game ships with, by name ("en-US"); nullptr for any other.

@@ -10,6 +10,7 @@
 #include "host/GameObject.h"
 #include "host/Scene.h"
 #include "host/Text.h"
+#include "platform/Localization.h"
 
 namespace dulcora {
 
@@ -19,6 +20,8 @@ template <class T>
 T* At(const std::vector<Ref<T>>& list, std::size_t i) {
   return i < list.size() ? list[i].get() : nullptr;
 }
+
+constexpr std::string_view kUnlocksAt = "Unlocks at <br> level";
 
 void SetShown(const std::vector<ObjectRef>& list, std::size_t i, bool shown) {
   if (i < list.size())
@@ -53,13 +56,18 @@ void FactoryManager::OnSceneStart() {
   CheckFactory();
 }
 
+std::string FactoryManager::Term(std::string_view term) {
+  const Localization* localization = app().services().localization;
+  return localization != nullptr ? localization->Term(term) : std::string(term);
+}
+
 void FactoryManager::UpdateText() {
   const Culture& culture = *app().services().culture;
   for (std::size_t i = 0; i < _factoryPrice.size(); ++i) {
     if (Text* price = At(priceDisplayText, i))
       price->SetText(FormatMoneys::FormatMoney(_factoryPrice[i], culture));
     if (Text* level = At(levelDisplayText, i); level != nullptr && i < levelToOpen.size())
-      level->SetText("Unlocks at <br> level " + std::to_string(levelToOpen[i]));
+      level->SetText(Term(kUnlocksAt) + " " + std::to_string(levelToOpen[i]));
   }
 }
 
@@ -73,7 +81,7 @@ void FactoryManager::CheckFactory() {
   PlayerData* player = _playerData.get();
   if (player == nullptr) return;
   const std::int64_t level = player->GetLevel();
-  for (int i = 0; i < kLevelUnlockedEntries; ++i) {
+  for (int i = kFirstBoughtEntry; i < PlayerData::kFactoryLines; ++i) {
     const auto entry = static_cast<std::size_t>(i);
     if (entry >= levelToOpen.size()) break;
     // levelToOpen counts levels as the player sees them.
@@ -92,9 +100,9 @@ void FactoryManager::CheckFactory() {
 }
 
 void FactoryManager::BuyFactory(int id) {
-  // Only entries the player data can record are sold; anything else would
-  // take the money for nothing.
-  if (id < 0 || id >= PlayerData::kFactoryLines ||
+  // Only entries the player data can record are sold, and line 0 is owned
+  // already; anything else would take the money for nothing.
+  if (id < kFirstBoughtEntry || id >= PlayerData::kFactoryLines ||
       static_cast<std::size_t>(id) >= _factoryPrice.size())
     return;
   Wallet* wallet = _wallet.get();

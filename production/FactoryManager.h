@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Component.h"
@@ -17,12 +19,15 @@ class Wallet;
 class FactoryManager final : public Component {
   DULCORA_COMPONENT(FactoryManager)
  public:
-  // Only these first entries become available by level.
-  static constexpr int kLevelUnlockedEntries = 4;
+  // Entry i is factory line i; line 0 is owned from the start, so the
+  // entries that become available by level are 1 to 4.
+  static constexpr int kFirstBoughtEntry = 1;
 
   void Fields(FieldVisitor& f) override;
   void Ops(OpBinder& b) override;
   void OnSceneStart() override;
+  // A text of the locale tables, as written where there are none.
+  std::string Term(std::string_view term);
 
   void BuyFactory(int id);
   void CheckFactory();

@@ -11,6 +11,7 @@
 #include "host/Animator.h"
 #include "host/AppContext.h"
 #include "host/GameObject.h"
+#include "host/Image.h"
 #include "host/ParticleSystem.h"
 #include "host/Scene.h"
 #include "host/Text.h"
@@ -33,6 +34,7 @@ constexpr int kTutorialTapStep = 2;
 void ItemsCreator::Fields(FieldVisitor& f) {
   f("_id", _id);
   f("clickParticle", clickParticle);
+  f("cooldownBar", cooldownBar);
   f("upgradeParticle", upgradeParticle);
   f("animatorTapPlatform", animatorTapPlatform);
   f("levelDisplayText", levelDisplayText);
@@ -120,13 +122,16 @@ int ItemsCreator::QtyUpdate() {
   return _qtyProduction;
 }
 
-void ItemsCreator::UpdateCakeData() {
+double ItemsCreator::CostAtLevel(std::int32_t level) {
   const auto& rows = GameBalance::Of(app()).FactoryLine;
   // A line index outside the table keeps the price it has.
-  if (_id >= 0 && static_cast<std::size_t>(_id) < rows.size()) {
-    const FactoryLineBalance& row = rows[static_cast<std::size_t>(_id)];
-    _costUpgrade = row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, _itemLevel);
-  }
+  if (_id < 0 || static_cast<std::size_t>(_id) >= rows.size()) return _costUpgrade;
+  const FactoryLineBalance& row = rows[static_cast<std::size_t>(_id)];
+  return row.BaseUpgradeCost * std::pow(row.BaseUpgradeCoefficient, level);
+}
+
+void ItemsCreator::UpdateCakeData() {
+  _costUpgrade = CostAtLevel(_itemLevel);
   // Products made from now on copy these; those on the conveyor keep theirs.
   for (const ObjectRef& cake : _cakes) {
     if (!cake) continue;
@@ -181,6 +186,11 @@ void ItemsCreator::OnTap() {
 
 void ItemsCreator::OnFrame(float dt) {
   if (_timerCakeDone > 0.0f) _timerCakeDone -= dt;
+  if (Image* bar = cooldownBar.get()) {
+    const bool cooling = _timerCakeDone > 0.0f && _lineAutomatic <= 0;
+    if (bar->gameObject().activeSelf() != cooling) bar->gameObject().SetActive(cooling);
+    if (cooling) bar->SetFillAmount(_timerCakeDone / kCooldown);
+  }
   if (_lineAutomatic <= 0) return;
   // The timer restarts even when the cooldown refused the creation.
   if (_timer <= 0.0f) {

@@ -8,6 +8,7 @@
 namespace dulcora {
 
 class Animator;
+class Image;
 class FactoryLineSeller;
 class ItemTranslate;
 class ParticleSystem;
@@ -46,6 +47,9 @@ class ItemsCreator final : public Component {
 
   std::int32_t QtyProduction() const { return _qtyProduction; }
   double CostUpgrade() const { return _costUpgrade; }
+  // The upgrade's price at a level (what _costUpgrade becomes there); the
+  // price it has for a line outside the balance table.
+  double CostAtLevel(std::int32_t level);
   std::int32_t FactoryCoefQty() const { return factoryCoefQty; }
   std::int32_t LineAutomatic() const { return _lineAutomatic; }
   float CreateTimer() const { return _createTimer; }
@@ -53,6 +57,9 @@ class ItemsCreator final : public Component {
 
   std::int32_t _id = 0;
   Ref<ParticleSystem> clickParticle;
+  // Shown while a tap would make nothing: filled with the share of the
+  // cooldown still to run, so the player sees when the next cake comes.
+  Ref<Image> cooldownBar;
   Ref<ParticleSystem> upgradeParticle;
   Ref<Animator> animatorTapPlatform;
   Ref<Text> levelDisplayText;

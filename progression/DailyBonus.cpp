@@ -114,8 +114,12 @@ void DailyBonus::CheckDailyTime(double DifferenceTime) {
     app().services().store->SetString(SaveKeys::PlayDate(),
                                       FormatDateInvariant(_newDate, kServerDatePattern));
   } else if (days >= 2.0) {
-    // Too long away: the counter starts over, measured from the same old day.
+    // Too long away: the counter starts over, and this day is the one
+    // counted: measured from the old day, every later start would pay day 0
+    // again.
     ResetCounter();
+    app().services().store->SetString(SaveKeys::PlayDate(),
+                                      FormatDateInvariant(_newDate, kServerDatePattern));
   }
   CheckBonus();
 }

@@ -76,6 +76,8 @@ void GameUI::Fields(FieldVisitor& f) {
   f("allLevelRewardAnimator", allLevelRewardAnimator);
   f("allLevelRewardsMoney", allLevelRewardsMoney);
   f("rewardDisplayText", rewardDisplayText);
+  f("noticeDisplayText", noticeDisplayText);
+  f("_noticeTimer", _noticeTimer);
   f("_currLevelExp", _currLevelExp);
   f("_nextLevelExp", _nextLevelExp);
   f("_wallet", _wallet);
@@ -91,6 +93,7 @@ void GameUI::Fields(FieldVisitor& f) {
 void GameUI::Ops(OpBinder& b) {
   b("SetCurrentExp", &GameUI::SetCurrentExp);
   b("ButtonsStage", &GameUI::ButtonsStage);
+  b("ShowNotice", &GameUI::ShowNotice);
   b("LevelUpButton", &GameUI::LevelUpButton);
   b("LevelUpAdsButton", &GameUI::LevelUpAdsButton);
   b("ClaimLevelReward", &GameUI::ClaimLevelReward);
@@ -134,7 +137,20 @@ void GameUI::OnSceneStart() {
   if (PublisherSdk* publisher = app().services().publisher) publisher->GameStart();
 }
 
+void GameUI::ShowNotice(const std::string& text) {
+  Text* label = noticeDisplayText.get();
+  if (label == nullptr) return;
+  label->SetText(text);
+  label->gameObject().SetActive(true);
+  _noticeTimer = kNoticeSeconds;
+}
+
 void GameUI::OnFrame(float dt) {
+  if (_noticeTimer > 0.0f) {
+    _noticeTimer -= dt;
+    if (_noticeTimer <= 0.0f)
+      if (Text* label = noticeDisplayText.get()) label->gameObject().SetActive(false);
+  }
   if (!isActiveTimer) return;
   if (!(_levelUpTimer > 0.0f)) {
     _levelUpTimer = 0.0f;
@@ -247,10 +263,14 @@ void GameUI::LevelRewardChecker() {
 void GameUI::UpdateLevelRewardText() {
   LevelRewardChecker();
   if (Text* label = allLevelRewardText.get()) {
+    const Localization* words = app().services().localization;
+    const auto term = [words](std::string_view t) {
+      return words != nullptr ? words->Term(t) : std::string(t);
+    };
     label->SetText(
-        "You have received <color=#00FFB5>" +
+        term("You have received") + " <color=#00FFB5>" +
         FormatMoneys::FormatMoney(RewardAt(_tempRewardLevel), *app().services().culture) +
-        "</color> coins");
+        "</color> " + term("coins"));
   }
 }
 

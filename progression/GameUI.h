@@ -45,6 +45,10 @@ class GameUI final : public Component {
   void SetCurrentExp(double _exp);
   // The sprite of an upgrade button the player can (true) or cannot afford.
   std::string ButtonsStage(bool stage);
+  // A short message over the game (what a refused press lacks), gone after
+  // kNoticeSeconds; a new one replaces it.
+  void ShowNotice(const std::string& text);
+  static constexpr float kNoticeSeconds = 2.5f;
   void LevelUpButton();
   void LevelUpAdsButton();
   void ClaimLevelReward();
@@ -84,6 +88,8 @@ class GameUI final : public Component {
   // stands for every level past the end.
   std::vector<std::int32_t> allLevelRewardsMoney;
   Ref<Text> rewardDisplayText;
+  Ref<Text> noticeDisplayText;
+  float _noticeTimer = 0;
   double _currLevelExp = 0;
   double _nextLevelExp = 0;
   Ref<Wallet> _wallet;

@@ -45,10 +45,12 @@ void OfflineEarning::OnSceneStart() {
   // Also what a saved time in the future gives (the clock was set back).
   if (minutes < kMinimumMinutes) return;
   const double credited = std::min(minutes, kCapMinutes);
-  const int opened = _openShopLine ? _openShopLine->GetCountShopOpened : 0;
   // The whole amount waits for the manager of the one gating factory line.
   const double gate = lineManager ? static_cast<double>(lineManager->LineAutomatic()) : 0.0;
-  for (int i = 0; i < opened && i < static_cast<int>(shopLines.size()); ++i) {
+  // The checkouts that are open by their saved status: they may have been
+  // opened out of order, so the first N are not the open ones.
+  for (int i = 0; i < static_cast<int>(shopLines.size()); ++i) {
+    if (_openShopLine == nullptr || _openShopLine->GetShopStatus(i) <= 0) continue;
     ShopLine* line = shopLines[static_cast<std::size_t>(i)].get();
     if (line == nullptr) continue;
     line->UpdateEarnMoney();

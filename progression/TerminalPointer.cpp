@@ -61,8 +61,12 @@ void TerminalPointer::OnFrame(float /*dt*/) {
   const float dy = at.y - (placement->anchor.y * screen.y + placement->offset.y * scale);
   const float angle = std::atan2(dy, dx) * kRadToDeg;
   gameObject().SetLocalEulerAngles({0.0f, 0.0f, angle});
-  if (angle > kDismissAngle) {
-    if (GameObject* arrow = innerArrow.get()) arrow->SetActive(false);
+  // Only an arrow the player sees is dismissed by turning: a camera that
+  // swings past the target while the arrow is still hidden (the tutorial's
+  // own moves) must not take its one chance to show the next line away.
+  GameObject* arrow = innerArrow.get();
+  if (angle > kDismissAngle && arrow != nullptr && arrow->activeInHierarchy()) {
+    arrow->SetActive(false);
     Store& store = *app().services().store;
     if (!store.HasKey(SaveKeys::ArrowPointer())) store.SetInt(SaveKeys::ArrowPointer(), 1);
   }

@@ -2,6 +2,7 @@
 
 #include "platform/Localization.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "analytics/GAEvents.h"
@@ -97,6 +98,7 @@ void Tutorial::OnSceneStart() {
 
 void Tutorial::OnFrame(float /*dt*/) {
   GameObject* cam = _camera.get();
+  if (cameraReleased_) return;  // the finished tutorial has handed the camera back
   if (cam == nullptr || _steps < 0 || static_cast<std::size_t>(_steps) >= cameraPosition.size())
     return;
   // A share of what is left each frame: fast at first, then easing in.
@@ -172,8 +174,10 @@ void Tutorial::LocalStep() {
     Fire(_animator, "hide");
     GAEvents::Event(app(), "Tutorial_End", 1);
     app().services().store->SetInt(SaveKeys::TutorialDone(), 1);
-    CameraScript::IsDisactive(app()) = false;
+    // Panning comes back when the camera has arrived (DelayDisable): a drag
+    // before that would fight the glide.
     ShowGlobalHint(false);
+    StartRoutine(ReleaseCamera());
     StartRoutine(DelayDisable());
     CloseSellerWindows();
   }
@@ -181,8 +185,27 @@ void Tutorial::LocalStep() {
   ShowText(next);
 }
 
+bool Tutorial::CameraArrived() const {
+  const GameObject* cam = _camera.get();
+  if (cam == nullptr || _steps < 0 || static_cast<std::size_t>(_steps) >= cameraPosition.size())
+    return true;
+  return std::abs(cameraPosition[static_cast<std::size_t>(_steps)] - cam->position().x) <=
+         kArrivedDistance;
+}
+
+Routine Tutorial::ReleaseCamera() {
+  // The glide ends where the player goes on: over the first line, which
+  // must be on screen when the camera is handed back.
+  WaitUntil arrived([this] { return CameraArrived(); });
+  co_await arrived;
+  cameraReleased_ = true;
+  CameraScript::IsDisactive(app()) = false;
+}
+
 Routine Tutorial::DelayDisable() {
   co_await Wait(kDisableDelay);
+  WaitUntil released([this] { return cameraReleased_; });
+  co_await released;
   gameObject().SetActive(false);
 }
 

@@ -32,6 +32,10 @@ class Tutorial : public Component {
   // After an action at the first three the panel stays away this long.
   static constexpr double kActionPause = 6.0;
   static constexpr double kDisableDelay = 2.5;
+  // The finished tutorial lets go of the camera (panning, its own glide)
+  // once the camera is this close to the last target, and hides itself then
+  // or kDisableDelay after the finish, whichever is later.
+  static constexpr float kArrivedDistance = 0.5f;
   // The share of the remaining distance the camera covers each frame.
   static constexpr float kCameraApproach = 0.012f;
 
@@ -66,6 +70,10 @@ class Tutorial : public Component {
  private:
   Routine DelayStep();
   Routine DelayDisable();
+  // After the finish: once the camera has arrived, panning comes back and
+  // the tutorial's glide stops.
+  Routine ReleaseCamera();
+  bool CameraArrived() const;
   void LocalStep();
   void ShowTapHint(bool shown);
   void ShowGlobalHint(bool shown);
@@ -75,6 +83,7 @@ class Tutorial : public Component {
   void ShowText(int step);
   // The step whose action is being paused over; -1 when no pause runs.
   int pausedAt_ = -1;
+  bool cameraReleased_ = false;
 };
 
 }  // namespace dulcora

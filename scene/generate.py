@@ -41,7 +41,8 @@ STEPPED = [False, True, False, True, False]
 FACTORY_COEF_QTY = BALANCE["factoryCoefQty"]
 CREATE_TIMER = BALANCE["createTimer"]
 CAKE_SPEED = BALANCE["cakeSpeed"]
-# The factory line purchase: entry i holds factory line i + 1; entry 4 has no line.
+# The factory line purchase: entry i is factory line i; line 0 is owned from
+# the start (its entry has no price and no looks).
 FACTORY_PRICE = BALANCE["factoryPrice"]
 LEVEL_TO_OPEN = BALANCE["levelToOpen"]
 MAIN_STORAGE_FIRST_PRICE = BALANCE["mainStorageFirstPrice"]
@@ -208,14 +209,16 @@ def factory_line(i):
         collider(size=(2.2, 1.6, 1.6)),
         view("box", (2.2, 1.6, 1.6), "#A0AEC0", f"Machine {i + 1}"),
         anim([IDLE, state("create", 0.5, trigger="create", nxt="idle")]),
-        comp("ItemsCreator", _id=i, clickParticle=f"{root}/Machine/Click",
+        comp("ItemsCreator", _id=i, clickParticle=f"{root}/Machine/Click", cooldownBar=f"{root}/Machine/Cooldown",
              upgradeParticle=f"{root}/Machine/Upgrade", animatorTapPlatform=f"{root}/Platform",
              levelDisplayText=f"{root}/Machine/Level", lineManager=root,
              factoryCoefQty=FACTORY_COEF_QTY[i], _createTimer=CREATE_TIMER[i],
              _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"],
              _points=[at_world(p) for p in path],
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
-        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24)]))
+        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24),
+                  obj("Cooldown", active=False, pos=(0, 1.05, -0.9), scale=[1.4, 0.25, 1],
+                      comps=[comp("Image", sprite="bar", fillAmount=0)])]))
     children.append(obj("Platform", pos=[LINE_X[i], 0.05, 7.8], comps=[
         view("box", (1.4, 0.1, 1.0), "#CBD5E0"), anim([IDLE, state("tap", 0.3, trigger="tap", nxt="idle")])]))
     length = 1.3 * (len(path) - 1)
@@ -304,30 +307,27 @@ def truck(i):
 
 
 def factory():
-    entries = []
-    for e in range(5):
-        entries.append(obj(f"Entry{e}", children=[
-            obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
-            obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
-                collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
-                button("/Factory", "FactoryManager", "BuyFactory", e)]),
-            obj("Dark", comps=[view("box", (4.0, 0.2, 9.0), "#2D3748", "Locked line")])]))
-    # Entry e shows over factory line e + 1; entry 4 has no line of its own.
-    for e in range(5):
-        x = LINE_X[e + 1] if e + 1 < LINES else LINE_X[-1] + 6
-        entries[e]["position"] = [x, 0.1, 4.5]
+    # Entry e stands over factory line e, for the lines 1 to 4.
+    bought = range(1, LINES)
+    entries = [obj(f"Entry{e}", pos=[LINE_X[e], 0.1, 4.5], children=[
+        obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
+        obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
+            collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
+            button("/Factory", "FactoryManager", "BuyFactory", e)]),
+        obj("Dark", comps=[view("box", (4.0, 0.2, 9.0), "#2D3748", "Locked line")])]) for e in bought]
     lines = [factory_line(i) for i in range(LINES)]
     for i in range(1, LINES):
         lines[i]["active"] = False
-    line_refs = [f"/Factory/Line{e + 1}" if e + 1 < LINES else "/Factory/Entry4/Dark" for e in range(5)]
+
+    def per_entry(path):
+        return [None] + [f"/Factory/Entry{e}/{path}" for e in bought]
+
     return obj("Factory", pos=WORLD_ORIGIN, comps=[comp(
         "FactoryManager", _factoryPrice=FACTORY_PRICE, levelToOpen=LEVEL_TO_OPEN,
-        priceDisplayText=[f"/Factory/Entry{e}/Locked/Price" for e in range(5)],
-        levelDisplayText=[f"/Factory/Entry{e}/Locked/Unlock" for e in range(5)],
-        _unloksItems=[f"/Factory/Entry{e}/Locked" for e in range(5)],
-        _unlokedItems=[f"/Factory/Entry{e}/Buy" for e in range(5)],
-        _factoryObjects=line_refs,
-        _factoryBlackObjects=[f"/Factory/Entry{e}/Dark" for e in range(5)])],
+        priceDisplayText=per_entry("Locked/Price"), levelDisplayText=per_entry("Locked/Unlock"),
+        _unloksItems=per_entry("Locked"), _unlokedItems=per_entry("Buy"),
+        _factoryObjects=[f"/Factory/Line{i}" for i in range(LINES)],
+        _factoryBlackObjects=per_entry("Dark"))],
         children=lines + entries)
 
 
@@ -344,7 +344,8 @@ def main_storage():
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
             children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
                       label_obj("Level", pos=(0, 2.2, 0)),
-                      obj("Empty", pos=(0, 2.8, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
+                      # Clear above the level label, which it covered at 2.8.
+                      obj("Empty", pos=(0, 3.9, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
                       obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
                           collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
                           button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
@@ -394,7 +395,8 @@ def shop_line(j):
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          label_obj("Level", pos=(0, 1.55, 0.6), size=22)]),
+                          # On the checkout's left, away from the manager's label.
+                          label_obj("Level", pos=(-1.0, 1.3, 0), size=22)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
@@ -480,7 +482,7 @@ def shop():
              priceWorldSpaceButtonText="/Shop/ExpandButton/Price", expandShopWindow="/Ui/Windows/Expand",
              worldSpaceButton="/Shop/ExpandButton",
              worldSpaceButtonPosition=expand_at,
-             _button="/Ui/Windows/Expand/Buy", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
+             _button="/Ui/Windows/Expand/Buy", adsButton="/Ui/Windows/Expand/Ads", wallTransform="/Shop/WallRig/Wall", dustWall="/Shop/WallRig/Wall"),
         comp("Statistics", statisticWrapper="/Ui/Windows/Stats",
              totalIncomeDisplayText="/Ui/Windows/Stats/Income",
              profitBuyerDisplayText="/Ui/Windows/Stats/Profit",
@@ -568,10 +570,18 @@ def upgrade_window(name, title, rows, buy, close, extra=(), reward=None):
     kids = []
     for k, n in enumerate(rows):
         kids += line(n, "", 260 - 80 * k, caption=ROW_CAPTIONS.get(n))
-    kids.append(bar("Progress", -80))
+    kids.append(bar("Progress", -122))
     # The paid upgrade and its ad variant side by side.
     kids.append(window_button("Buy", -200, "Upgrade", *buy, x=-190 if reward is not None else 0))
     kids.append(window_button("Close", -330, "Close", *close))
+    kids[-1]["components"][0]["fields"]["size"] = [260, 110]
+    # The buy button pressed ten times, or as often as the money covers.
+    here = f"/Ui/Windows/{name}"
+    for bulk, count, x in (("Buy10", 10, -310), ("BuyMax", 0, 310)):
+        kids.append(obj(bulk, comps=[place((0.5, 0.5), (x, -330), (240, 110)), comp("Image", sprite="buy_on"),
+                                     text("", 28), button(f"{here}/{bulk}", "BulkUpgrade", "Buy"),
+                                     comp("BulkUpgrade", window=buy[0], count=count,
+                                          priceDisplayText=f"{here}/{bulk}")]))
     kids.extend(extra)
     if reward is not None:
         kids.append(ad_button("Ads", -200, reward))
@@ -626,15 +636,10 @@ def upgrades():
 
 
 def upgrade_windows():
+    # The windows share one place on the screen and are drawn in this order:
+    # the seller's two come last, so the ones the tutorial opens are never
+    # under a window the player opened on the way (the machine's, the truck's).
     return [
-        upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
-                       ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
-                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
-        window("ShopManager", "Shop manager", children=[
-            *line("Price", "", 120, caption="Price"),
-            window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
-            ad_button("Ads", -170, 2),
-            window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
         upgrade_window("Factory", "Machine", ["Level", "Speed", "Qty", "Next", "Price"],
                        ("/Upgrades/Factory", "UpgradeFactory", "UpgradeFactoryButton"),
                        ("/Upgrades/Factory", "UpgradeFactory", "CloseWindow"), reward=4),
@@ -649,6 +654,14 @@ def upgrade_windows():
             window_button("Buy", -40, "Hire", "/Upgrades/HireFactory", "HireFactoryManager", "HireButton"),
             ad_button("Ads", -170, 3),
             window_button("Close", -300, "Close", "/Upgrades/HireFactory", "HireFactoryManager", "CloseWindow")]),
+        upgrade_window("Seller", "Seller", ["Level", "Speed", "Earning", "Next", "Price"],
+                       ("/Upgrades/Seller", "UpgradesManager", "UpgradeSeller"),
+                       ("/Upgrades/Seller", "UpgradesManager", "CloseWindow"), reward=1),
+        window("ShopManager", "Shop manager", children=[
+            *line("Price", "", 120, caption="Price"),
+            window_button("Buy", -40, "Hire", "/Upgrades/Seller", "UpgradesManager", "HireManagerButton"),
+            ad_button("Ads", -170, 2),
+            window_button("Close", -300, "Close", "/Upgrades/Seller", "UpgradesManager", "CloseWindow")]),
     ]
 
 
@@ -656,7 +669,6 @@ def systems():
     return obj("Systems", children=[
         obj("Wallet", comps=[comp("Wallet")]),
         obj("PlayerData", comps=[comp("PlayerData")]),
-        obj("Purchaser", comps=[comp("Purchaser")]),
         obj("Cursor", comps=[comp("CursorView", cursorTexture="hand", cursorMode="Auto", hotSpot=[6, 1])]),
         obj("FBAnalytic", comps=[comp("FBAnalytic")]),
         obj("AdjustCustom", comps=[comp("AdjustCustom")]),
@@ -670,6 +682,12 @@ def systems():
 def recorder():
     # Kept through scene loads; a later copy removes itself.
     return obj("Recorder", comps=[comp("AppMetEvents")])
+
+
+def purchaser():
+    # Kept through scene loads like the recorder, so it stands alone at the
+    # top: a load keeps the whole top-level object it sits in.
+    return obj("Purchaser", comps=[comp("Purchaser")])
 
 
 def camera():
@@ -691,10 +709,11 @@ TUTORIAL_TEXTS = [
     "",
     "Well done! Keep growing your business.",
 ]
-# The camera's x for each tutorial step (factory line 0 .. the first checkout).
-# The last one is the next line's purchase, where the player goes on: the
-# camera eases toward it for the 2.5 s the finished tutorial stays.
-TUTORIAL_CAMERA_X = [-26, -26, -26, -20, 10, 10, 10, 10, 10, -22]
+# The camera's x for each tutorial step: over factory line 0 while the step
+# asks for its machine or its truck (the truck stands at x -26.2 until it is
+# tapped), over the first checkout for the sale and its upgrades. The finished
+# tutorial goes back to line 0, where the player goes on baking.
+TUTORIAL_CAMERA_X = [-26, -26, -26, -26, 10, 10, 10, 10, 10, -26]
 # Paid at levels 2, 3, ...; past the end the last entry stands.
 LEVEL_REWARDS = BALANCE["levelRewards"]
 DAILY_REWARDS = BALANCE["dailyRewards"]
@@ -720,10 +739,11 @@ def hud():
         freeMoneyWrapper="/Ui/Windows/FreeMoney", businessWrapper="/Ui/Windows/Business",
         levelUpNatification=f"{h}/Badge", _levelRewardAnimator="/Ui/Windows/Reward",
         allLevelRewardAnimator="/Ui/Windows/AllReward", allLevelRewardsMoney=LEVEL_REWARDS,
-        rewardDisplayText="/Ui/Windows/FreeMoney/Get")],
+        rewardDisplayText="/Ui/Windows/FreeMoney/Get", noticeDisplayText="/Ui/Notice")],
         children=[
             small("Money", (0.5, 0.5), (0, 10), (420, 90), "0", 54),
-            small("Level", (0, 0.5), (120, 20), (200, 80), "", 34),
+            # Wide enough for "Уровень 12" on one line.
+            small("Level", (0, 0.5), (130, 20), (240, 80), "", 30),
             obj("Progress", comps=[place((0, 0.5), (120, -40), (200, 24)),
                                    comp("Image", sprite="bar", fillAmount=0)]),
             obj("Collecting", comps=[place((0, 0.5), (330, 0), (120, 60)), text("...", 28)]),
@@ -733,8 +753,8 @@ def hud():
             obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (330, 0), (170, 90)),
                                                     comp("ParticleSystem", looping=True)]),
             obj("Badge", active=False, comps=[place((0, 0.5), (410, 40), (40, 40)), comp("Image", sprite="badge")]),
-            obj("AdOffer", comps=[place((1, 0.5), (-130, -10), (220, 90)), comp("Image", sprite="ad"),
-                                  text("Level up (ad)", 26, term=True), ad_button_binding(8)]),
+            obj("AdOffer", comps=[place((1, 0.5), (-150, -10), (270, 90)), comp("Image", sprite="ad"),
+                                  text("Level up (ad)", 22, term=True), ad_button_binding(8)]),
             obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
             obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
@@ -754,14 +774,18 @@ def hud():
                       obj("Price", comps=[place((0.65, 0.35), (0, 0), (180, 60)), text("", 30)]),
                       obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)])]),
         obj("Pointer", comps=[place((0.5, 0.5), (0, 0), (120, 120)),
-                              comp("TerminalPointer", Target="/Factory/Entry0", innerArrow="/Ui/Pointer/Arrow")],
+                              comp("TerminalPointer", Target="/Factory/Entry1", innerArrow="/Ui/Pointer/Arrow")],
             children=[obj("Arrow", active=False, comps=[place((0.5, 0.5), (0, 0), (100, 100)),
                                                          comp("Image", sprite="arrow")])]),
         obj("OfflineButton", active=False, comps=[place((0.5, 1), (0, -260), (360, 100)), comp("Image", sprite="gift"),
                                                   button("/Progression/Offline", "OfflineEarning", "OpenOfflineEarnWrapper")],
             children=[small("Amount", (0.5, 0.5), (0, 0), (340, 80), "", 30)]),
         tutorial_panel(),
-        windows()])
+        windows(),
+        # What a refused press lacks, over everything for a moment.
+        obj("Notice", active=False, comps=[place((0.5, 1), (0, -330), (900, 90)),
+                                           comp("Image", sprite="panel", color="#1F2937E6"),
+                                           text("", 34, "#FFFFFFFF")])])
 
 
 def ad_button_binding(reward):
@@ -779,8 +803,9 @@ def tutorial_panel():
         tutorialTapAnimator="/Ui/Tutorial/TapHint", tapGlobalWrapper="/Ui/Tutorial/GlobalHint",
         tutorialText=TUTORIAL_TEXTS, cameraPosition=TUTORIAL_CAMERA_X,
         openButtonComponent=["/Shop/Line0/UpgradeSeller", "/Shop/Line0/HireManager"],
-        closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close",
-                             "/Ui/Windows/Factory/Close"])
+        # Only the seller's windows: every other window the player may open
+        # during the tutorial (the machine's, the truck's) closes as usual.
+        closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close"])
     return obj("Tutorial", comps=[
         place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel"),
         anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="away"),
@@ -789,7 +814,7 @@ def tutorial_panel():
                children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
                          obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
                                             text("Next", 32, term=True), button("/Ui/Tutorial", "Tutorial", "NextStepUIButton")]),
-                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_off"),
+                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="button"),
                                             text("Skip", 32, term=True), button("/Ui/Tutorial", "Tutorial", "SkipTutorial")]),
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
@@ -855,7 +880,7 @@ def monetisation():
                                                  text("Get the game", 32, term=True),
                                                  button("/Monetisation/Ads", "MAXReward", "MyAdsLink")]),
                               obj("Close", active=False, comps=[place((0.5, 0.15), (0, 0), (300, 100)),
-                                                                comp("Image", sprite="buy_off"), text("Close", 34, term=True),
+                                                                comp("Image", sprite="button"), text("Close", 34, term=True),
                                                                 button("/Monetisation/Ads", "MAXReward", "CloseMyAds")])])])])
 
 
@@ -894,15 +919,20 @@ def scene():
             "comment": "The game scene, written by scene/generate.py; edit that and run it.",
             # Scene starts run in tree order: the cheapest-upgrade button listens to the
             # wallet before the badges' zero credits, so it starts with the balance.
-            "objects": [camera(), systems(), recorder(), upgrades(), factory(), main_storage(), shop(),
+            "objects": [camera(), systems(), recorder(), purchaser(), upgrades(), factory(), main_storage(), shop(),
                         progression(), hud(), monetisation(), templates()]}
 
 
-# Russian texts for the terms; "Level" and "Max" are the game's own terms.
+# Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "coins", "Lvl.", "lvl",
+              "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Expand the shop": "Расширить магазин", "Buy": "Купить",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "coins": "монет", "Lvl.": "Ур.",
+    "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
+    "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",
+    "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
     "Close": "Закрыть", "Statistics": "Статистика", "Stats": "Стат.", "Seller": "Продавец",
-    "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть рекламу",
+    "Shop manager": "Менеджер магазина", "Hire": "Нанять", "Watch ad": "Смотреть",
     "Machine": "Машина", "Truck": "Грузовик", "Main storage": "Главный склад", "Upgrade": "Улучшить",
     "Line manager": "Менеджер линии", "Level reward": "Награда за уровень", "Claim": "Забрать",
     "New level": "Новый уровень", "Free money": "Бесплатные деньги", "Your business": "Ваш бизнес",
@@ -930,7 +960,7 @@ RU = {
 
 def locales():
     """The locale tables: file path -> text."""
-    terms = sorted(TERMS | {"Level", "Max"} | {t for t in TUTORIAL_TEXTS if t})
+    terms = sorted(TERMS | CODE_TERMS | {t for t in TUTORIAL_TEXTS if t})
     missing = [t for t in terms if t not in RU]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")

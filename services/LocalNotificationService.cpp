@@ -92,6 +92,12 @@ std::vector<ScheduledNotification> LocalNotificationService::DueBy(DateTime now)
   return due;
 }
 
+void LocalNotificationService::CancelAll() {
+  if (scheduled_.empty()) return;
+  scheduled_.clear();
+  Save();
+}
+
 bool LocalNotificationService::Receive(int id, std::string& reason) {
   const auto found = std::find_if(scheduled_.begin(), scheduled_.end(),
                                   [id](const ScheduledNotification& s) { return s.id == id; });

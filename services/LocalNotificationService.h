@@ -37,6 +37,8 @@ class LocalNotificationService final : public Notifications {
   // schedule and the received handlers get it. False when no notification
   // with that id is scheduled.
   bool Receive(int id, std::string& reason);
+  // Every scheduled notification is called off (the player wants none).
+  void CancelAll();
 
   const std::vector<NotificationChannel>& Channels() const { return channels_; }
   // Why the stored schedule could not be read at construction; empty if it

@@ -1,12 +1,21 @@
 #include "services/ManualClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace dulcora {
 
+DateTime ManualClock::Earliest() {
+  return DateTime::FromCivil(1, 1, 1);
+}
+
+DateTime ManualClock::Latest() {
+  return DateTime::FromCivil(9999, 12, 31, 23, 59, 59, 999999);
+}
+
 void ManualClock::Set(DateTime value) {
-  now_ = value;
+  now_ = std::clamp(value, Earliest(), Latest());
   carryMicros_ = 0;
 }
 
@@ -15,13 +24,13 @@ void ManualClock::Advance(double seconds) {
   const double total = seconds * 1e6 + carryMicros_;
   if (std::fabs(total) >= 0x1p62) {
     // Too far for the microsecond carry to matter; the time saturates.
-    now_ = now_.AddSeconds(seconds);
-    carryMicros_ = 0;
+    Set(now_.AddSeconds(seconds));
     return;
   }
   const double whole = std::floor(total);
-  carryMicros_ = total - whole;
-  now_ = now_.AddSeconds(whole / 1e6);
+  const double carry = total - whole;
+  Set(now_.AddSeconds(whole / 1e6));
+  carryMicros_ = carry;
 }
 
 }  // namespace dulcora

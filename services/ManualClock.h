@@ -6,9 +6,15 @@ namespace dulcora {
 // A clock that only moves when told: for scripted runs and tests.
 class ManualClock final : public Clock {
  public:
-  explicit ManualClock(DateTime start) : now_(start) {}
+  // The clock keeps to the years 1 to 9999: the dates the game saves are
+  // texts with four-digit years, and a later start must read them back.
+  static DateTime Earliest();
+  static DateTime Latest();
+
+  explicit ManualClock(DateTime start) { Set(start); }
 
   DateTime Now() const override { return now_; }
+  // Both stop at Earliest() and Latest().
   void Set(DateTime value);
   // Moves on by that many seconds (negative moves back). Fractions of a
   // microsecond are carried, so many small steps add up without drift.

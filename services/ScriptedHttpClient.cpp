@@ -30,6 +30,10 @@ void ScriptedHttpClient::Fail(std::string error) {
   Answer({.error = std::move(error)});
 }
 
+void ScriptedHttpClient::Respond(HttpResult result) {
+  Answer(std::move(result));
+}
+
 void ScriptedHttpClient::Answer(HttpResult result) {
   if (pending_.empty()) {
     kept_.push_back(std::move(result));

@@ -31,6 +31,8 @@ class ScriptedHttpClient final : public HttpClient {
   void Reply(std::string text);
   // Same, answering with a failure carrying this error.
   void Fail(std::string error);
+  // Same, with the whole answer as given.
+  void Respond(HttpResult result);
 
   // Every URL requested so far, in order.
   std::vector<std::string> Requests() const { return requests_; }

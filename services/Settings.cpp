@@ -21,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-enum class Range { kAny, kPositive, kNonNegative, kFraction, kPort };
+enum class Range { kAny, kPositive, kNonNegative, kFraction, kPort, kRate };
 
 struct KnownKey {
   std::string_view key;
@@ -35,8 +35,8 @@ const std::vector<KnownKey>& Keys() {
   static const std::vector<KnownKey> keys = {
       {"culture", "en-US"},
       {"random.seed", 1},
-      {"time.frameRate", 60, false, Range::kPositive},
-      {"time.physicsRate", 50, false, Range::kPositive},
+      {"time.frameRate", 60, false, Range::kRate},
+      {"time.physicsRate", 50, false, Range::kRate},
       {"server.host", "127.0.0.1"},
       {"server.port", 8080, false, Range::kPort},
       {"server.token", "", true},
@@ -110,6 +110,10 @@ std::optional<std::string> Fit(const KnownKey& known, json& value) {
       break;
     case Range::kPort:
       if (!(number >= 1 && number <= 65535)) return name + " must be a port from 1 to 65535";
+      break;
+    case Range::kRate:
+      // The same bounds as --fps and --physics-hz.
+      if (!(number >= 1 && number <= 1000)) return name + " must be from 1 to 1000 per second";
       break;
   }
   return std::nullopt;

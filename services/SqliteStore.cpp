@@ -1,5 +1,7 @@
 #include "services/SqliteStore.h"
 
+#include "services/SqliteFaultVfs.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -396,7 +398,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
 
 std::optional<SqliteStore::Connection> SqliteStore::Connect(const std::string& file,
                                                             std::string& why) {
-  Db db = OpenDb(file, "mode=rw", SQLITE_OPEN_READWRITE, why);
+  // The file system that can play a full disk for the driver and the tests.
+  Db db = OpenDb(file, std::string("mode=rw&vfs=") + SqliteFaultVfs::Name(), SQLITE_OPEN_READWRITE,
+                 why);
   if (db == nullptr) return std::nullopt;
   if (sqlite3_db_readonly(db.get(), "main") != 0) {
     why = "it cannot be written";
@@ -499,6 +503,7 @@ void SqliteStore::Commit() {
   pending_keys_.clear();
   pending_records_.clear();
   last_error_.clear();
+  disk_full_ = false;
 }
 
 bool SqliteStore::WritePending() {
@@ -534,6 +539,7 @@ bool SqliteStore::Run(sqlite3_stmt* statement) {
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
     last_error_ = "saving to '" + path_ + "' failed: " + sqlite3_errmsg(connection_.db.get());
+    disk_full_ = (rc & 0xFF) == SQLITE_FULL;
   }
   sqlite3_reset(statement);
   return rc == SQLITE_DONE;
@@ -547,6 +553,28 @@ bool SqliteStore::Abandon() {
     sqlite3_reset(connection_.rollback.get());
   }
   return false;
+}
+
+bool SqliteStore::CopyTo(const std::string& file, std::string& error) {
+  Commit();
+  if (!last_error_.empty()) {
+    error = last_error_;
+    return false;
+  }
+  sqlite3* db = connection_.db.get();
+  const Statement copy = Prepare(db, "VACUUM INTO ?1");
+  if (!copy) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  sqlite3_bind_text(copy.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(copy.get()) != SQLITE_DONE) {
+    error = "copying the save to '" + file + "' failed: " + sqlite3_errmsg(db);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dulcora

@@ -67,8 +67,15 @@ class SqliteStore final : public Store, public HostRecords {
   void SetRecord(std::string_view name, std::string_view text) override;
   std::optional<std::string> GetRecord(std::string_view name) const override;
 
+  // Writes the whole save, as committed (pending writes are committed
+  // first), to a new file that must not exist yet, through this store's own
+  // connection. False with the reason; a half-written copy is removed.
+  bool CopyTo(const std::string& file, std::string& error);
+
   // Why the latest Commit failed; empty once a commit succeeds.
   std::string LastError() const { return last_error_; }
+  // Whether that failure was a full disk.
+  bool DiskFull() const { return disk_full_; }
   const std::string& Path() const { return path_; }
 
  private:
@@ -84,6 +91,7 @@ class SqliteStore final : public Store, public HostRecords {
   std::set<std::string, std::less<>> pending_records_;
   Connection connection_;
   std::string last_error_;
+  bool disk_full_ = false;
 };
 
 }  // namespace dulcora

@@ -39,6 +39,7 @@ void ExpandShop::Fields(FieldVisitor& f) {
   f("_button", _button);
   f("wallTransform", wallTransform);
   f("dustWall", dustWall);
+  f("adsButton", adsButton);
   f("isOpen", isOpen);
   f("_wallet", _wallet);
 }
@@ -71,6 +72,7 @@ void ExpandShop::CheckShopLevel() {
   if (level >= kTopLevel) {
     if (Button* buy = _button.get()) buy->SetInteractable(false);
     Show(worldSpaceButton, false);
+    Show(adsButton, false);
   } else if (GameObject* button = worldSpaceButton.get();
              button != nullptr && entry < worldSpaceButtonPosition.size()) {
     button->SetLocalPosition(worldSpaceButtonPosition[entry]);

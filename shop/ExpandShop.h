@@ -44,6 +44,9 @@ class ExpandShop final : public Component {
   Ref<Button> _button;
   ObjectRef wallTransform;
   Ref<ParticleSystem> dustWall;
+  // The window's rewarded-ad offer of the next level: gone with the top level,
+  // where a watched video would pay nothing.
+  ObjectRef adsButton;
   bool isOpen = false;
   Ref<Wallet> _wallet;
 

@@ -187,12 +187,17 @@ void ShopLine::Selling() {
   if (coin != nullptr) scene().Destroy(_clone.get(), kCoinLifetime);
 }
 
+std::int32_t ShopLine::CostAtLevel(std::int32_t level) {
+  return GameBalance::Truncate(
+      Row().BaseUpgradeCost *
+      std::pow(GameBalance::Of(app()).ShopUpgradeCostGrowth, static_cast<double>(level)));
+}
+
 double ShopLine::UpdateEarnMoney() {
   const ShopLineBalance& row = Row();
   const double level = static_cast<double>(_levelSeller);
   const GameBalance& balance = GameBalance::Of(app());
-  costUpgrade =
-      GameBalance::Truncate(row.BaseUpgradeCost * std::pow(balance.ShopUpgradeCostGrowth, level));
+  costUpgrade = CostAtLevel(_levelSeller);
   _earnMoney = row.BaseIncome * std::pow(balance.ShopEarningGrowth, level) *
                static_cast<double>(balance.SellerMultiplier);
   return _earnMoney;

@@ -58,6 +58,8 @@ class ShopLine final : public Component {
   double EarnMoney() { return _earnMoney; }
   float ManagerTimer() { return _managerTimer; }
   float GetCostUpgrade() { return static_cast<float>(costUpgrade); }
+  // The seller upgrade's price at a level (what costUpgrade becomes there).
+  std::int32_t CostAtLevel(std::int32_t level);
   int CoastSellerManager() { return coastSellerManager; }
   float SellingManager() { return static_cast<float>(_sellingManager); }
 

@@ -12,6 +12,7 @@
 #include "host/Text.h"
 #include "monetisation/MAXReward.h"
 #include "platform/Culture.h"
+#include "platform/Localization.h"
 #include "production/ItemsCreator.h"
 #include "shop/OpenShopLine.h"
 #include "shop/ShopLine.h"
@@ -64,6 +65,11 @@ void Statistics::OpenCloseWindow() {
   MAXReward::ShowInterstitial();
 }
 
+std::string Statistics::Term(std::string_view term) {
+  const Localization* localization = app().services().localization;
+  return localization != nullptr ? localization->Term(term) : std::string(term);
+}
+
 void Statistics::UpdateTexts() {
   double e[kCounted] = {};
   float t[kCounted] = {};
@@ -94,9 +100,9 @@ void Statistics::UpdateTexts() {
   const float saleTime = (t[0] + t[1] + t[2]) / 3.0f;
   const double salesPerMinute = static_cast<double>(PerMinute(saleTime));
   if (Text* label = totalIncomeDisplayText.get())
-    label->SetText("$" + FormatMoneys::FormatMoney(earning * salesPerMinute, culture) + "/min");
+    label->SetText(FormatMoneys::FormatMoney(earning * salesPerMinute, culture) + Term("/min"));
   if (Text* label = profitBuyerDisplayText.get())
-    label->SetText("$" + FormatMoneys::FormatMoney(earning, culture));
+    label->SetText(FormatMoneys::FormatMoney(earning, culture));
 
   // Production per minute, the same way over the machines.
   // Wide sums: saturated counts must not overflow on their way to a float.
@@ -105,14 +111,14 @@ void Statistics::UpdateTexts() {
   const float createTime = (c[0] + c[1] + c[2]) / 3.0f;
   const float produced = PerMinute(createTime) * static_cast<float>(quantity);
   if (Text* label = productionDisplayText.get())
-    label->SetText(culture.Fixed(static_cast<double>(produced), 1) + "/min");
+    label->SetText(culture.Fixed(static_cast<double>(produced), 1) + Term("/min"));
 
   // The average sale of the open lines.
   const float openTime = t[0] + t[1] * static_cast<float>(s[1]) + t[2] * static_cast<float>(s[2]);
   const std::int64_t openLines = std::int64_t{s[0]} + s[1] + s[2];
   const float checkout = openLines != 0 ? openTime / static_cast<float>(openLines) : 0.0f;
   if (Text* label = timeCheckoutDisplayText.get())
-    label->SetText(culture.Fixed(static_cast<double>(checkout), 2) + " sec");
+    label->SetText(culture.Fixed(static_cast<double>(checkout), 2) + " " + Term("sec"));
 }
 
 }  // namespace dulcora

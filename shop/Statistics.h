@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Component.h"
@@ -40,6 +42,8 @@ class Statistics final : public Component {
 
  private:
   void UpdateTexts();
+  // A text of the locale tables, as written where there are none.
+  std::string Term(std::string_view term);
 };
 
 }  // namespace dulcora

@@ -253,7 +253,8 @@ class Player:
              "get /Upgrades/General GeneralUpgrades._innerObject",
              "get /Upgrades/Seller UpgradesManager._id", "get /Upgrades/Factory UpgradeFactory._id",
              "get /Upgrades/Truck CarStorageUpgrade._id"]
-        q += [f"shown /Factory/Entry{e}/Buy" for e in range(LINES - 1)]
+        # Purchase entry e is factory line e, for the lines 1 to 4.
+        q += [f"shown /Factory/Entry{e}/Buy" for e in range(1, LINES)]
         q += [f"shown /Shop/Buy{j}" for j in range(CHECKOUTS)]
         q += [f"shown /Factory/Line{i}" for i in range(LINES)]
         q += [f"shown /Shop/Line{j}" for j in range(CHECKOUTS)]
@@ -265,9 +266,9 @@ class Player:
         buy_shown = a[19:23]
         self.open_lines = a[23:28]
         self.open_checkouts = a[28:32]
-        for e in range(LINES - 1):
-            if entry_shown[e]:
-                big.append((line_prices[e], f"factory line {e + 2}", "line",
+        for e in range(1, LINES):
+            if entry_shown[e - 1]:
+                big.append((line_prices[e], f"factory line {e + 1}", "line",
                             [f"press /Factory/Entry{e}/Buy"]))
         for j in range(1, CHECKOUTS):
             if buy_shown[j] and not self.open_checkouts[j]:

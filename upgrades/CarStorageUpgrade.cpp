@@ -98,7 +98,7 @@ void CarStorageUpgrade::UpgradeStorage() {
   Wallet* wallet = _wallet.get();
   if (truck == nullptr || wallet == nullptr) return;
   const double price = truck->CostUpgrade();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   UpgradeAds();
   MAXReward::ShowInterstitial();

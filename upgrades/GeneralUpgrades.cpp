@@ -1,5 +1,6 @@
 #include "upgrades/GeneralUpgrades.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/ComponentsManager.h"
@@ -11,6 +12,7 @@
 #include "host/Image.h"
 #include "host/Scene.h"
 #include "host/Text.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "shop/OpenShopLine.h"
 #include "upgrades/CarStorageUpgrade.h"
@@ -63,9 +65,8 @@ void GeneralUpgrades::SelectUpgradeComponent() {
   // kind; the main storage is always on offer, so this ends within a cycle.
   for (int pass = 0; pass < 8; ++pass) {
     if (_generalObject == kSellers) {
-      const OpenShopLine* shops = _openShopLine.get();
-      const int open = shops != nullptr ? shops->GetCountShopOpened : 0;
-      if (_innerObject < open) {
+      if (const int open = NextOpenShopLine(_innerObject); open >= 0) {
+        _innerObject = open;
         ShowPicture(shopUpgradeImages);
         if (UpgradesManager* window = registry.UpgradesManager(s)) {
           window->SetID(_innerObject);
@@ -87,11 +88,13 @@ void GeneralUpgrades::SelectUpgradeComponent() {
       _generalObject = kMachines;
       _innerObject = 0;
     } else if (_generalObject == kMachines) {
-      if (_innerObject > LastFactoryLine()) {
+      const int open = NextOpenFactoryLine(_innerObject);
+      if (open < 0) {
         _generalObject = kTrucks;
         _innerObject = 0;
         continue;
       }
+      _innerObject = open;
       if (_innerObject >= 0 && static_cast<std::size_t>(_innerObject) < factoryUpgradeImages.size())
         ShowPicture(factoryUpgradeImages[static_cast<std::size_t>(_innerObject)]);
       if (UpgradeFactory* window = registry.UpgradeFactory(s)) {
@@ -101,11 +104,13 @@ void GeneralUpgrades::SelectUpgradeComponent() {
       }
       break;
     } else if (_generalObject == kTrucks) {
-      if (_innerObject > LastFactoryLine()) {
+      const int open = NextOpenFactoryLine(_innerObject);
+      if (open < 0) {
         _generalObject = kSellers;
         _innerObject = 0;
         continue;
       }
+      _innerObject = open;
       ShowPicture(carUpgradeImages);
       if (CarStorageUpgrade* window = registry.CarStorageUpgrade(s)) {
         window->_id = _innerObject;
@@ -119,7 +124,9 @@ void GeneralUpgrades::SelectUpgradeComponent() {
   }
   UpgradeWindowParts::SetText(priceDisplayText,
                               FormatMoneys::FormatMoney(_priceUpgrade, *app().services().culture));
-  UpgradeWindowParts::SetText(levelDisplayText, "Lvl." + std::to_string(_levelObject));
+  const Localization* words = app().services().localization;
+  UpgradeWindowParts::SetText(levelDisplayText, (words != nullptr ? words->Term("Lvl.") : "Lvl.") +
+                                                    std::to_string(_levelObject));
 }
 
 void GeneralUpgrades::Upgrade() {
@@ -182,9 +189,20 @@ void GeneralUpgrades::ShowPicture(const std::string& picture) {
   if (Image* image = mainImage.get()) image->SetSprite(picture);
 }
 
-int GeneralUpgrades::LastFactoryLine() {
-  PlayerData* player = ComponentsManager::Of(app()).PlayerData(scene());
-  return player != nullptr ? player->CountOpenedFactory() : 0;
+int GeneralUpgrades::NextOpenShopLine(std::int32_t from) {
+  OpenShopLine* shops = _openShopLine.get();
+  if (shops == nullptr) return -1;
+  for (int i = std::max<std::int32_t>(from, 0); i < OpenShopLine::kLines; ++i)
+    if (shops->GetShopStatus(i) > 0) return i;
+  return -1;
+}
+
+int GeneralUpgrades::NextOpenFactoryLine(std::int32_t from) {
+  const PlayerData* player = ComponentsManager::Of(app()).PlayerData(scene());
+  for (int i = std::max<std::int32_t>(from, 0); i < PlayerData::kFactoryLines; ++i)
+    if (i == 0 || (player != nullptr && player->_openedFactoryLine[static_cast<std::size_t>(i)] > 0))
+      return i;
+  return -1;
 }
 
 std::int32_t GeneralUpgrades::NextKind(std::int32_t kind) {

@@ -60,8 +60,11 @@ class GeneralUpgrades final : public Component {
  private:
   double Balance();
   void ShowPicture(const std::string& picture);
-  // The last line index of factory machines and trucks on offer.
-  int LastFactoryLine();
+  // The first line index from `from` on whose checkout is open (by its saved
+  // status), or -1; lines may be opened out of order.
+  int NextOpenShopLine(std::int32_t from);
+  // The same for factory lines: line 0 always, line i once its purchase entry i is bought.
+  int NextOpenFactoryLine(std::int32_t from);
   // The kind after G, back to the sellers after the trucks.
   static std::int32_t NextKind(std::int32_t kind);
 };

@@ -68,7 +68,7 @@ void HireFactoryManager::ButtonStage() {
 void HireFactoryManager::HireButton() {
   // A line without a price in the list is not for sale.
   Wallet* wallet = _wallet.get();
-  if (HasPrice() && wallet != nullptr && wallet->GetMoney() >= Price()) {
+  if (HasPrice() && wallet != nullptr && Parts::CanPay(app(), _gameUI.get(), *wallet, Price())) {
     wallet->SetMoney(-Price());
     AdsHireManager();
   }

@@ -10,6 +10,7 @@
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "monetisation/MAXReward.h"
+#include "platform/Localization.h"
 #include "platform/Store.h"
 #include "presentation/AudioManager.h"
 #include "production/ItemsCreator.h"
@@ -92,7 +93,9 @@ void UpgradeFactory::UpdateText() {
   const std::int64_t next =
       coef != 0 ? static_cast<std::int64_t>(machine->QtyProduction()) * 10 / coef : 0;
   Parts::SetText(nextLevelDisplayText,
-                 "lvl " + std::to_string(next) + "   +" + std::to_string(coef));
+                 (a.services().localization != nullptr ? a.services().localization->Term("lvl")
+                                                        : std::string("lvl")) +
+                     " " + std::to_string(next) + "   +" + std::to_string(coef));
 }
 
 void UpgradeFactory::UpdateProgressDisplay() {
@@ -114,7 +117,7 @@ void UpgradeFactory::UpgradeFactoryButton() {
   Wallet* wallet = _wallet.get();
   if (machine == nullptr || wallet == nullptr) return;
   const double price = machine->CostUpgrade();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   AdsUpgrade();
 }

@@ -92,7 +92,7 @@ void UpgradeMainStorage::UpgradeButton() {
   Wallet* wallet = _wallet.get();
   if (storage == nullptr || wallet == nullptr) return;
   const double price = storage->CostUpgrade();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   AdsUpgrade();
 }

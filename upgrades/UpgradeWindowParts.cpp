@@ -1,6 +1,7 @@
 #include "upgrades/UpgradeWindowParts.h"
 
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "core/FormatMoneys.h"
@@ -16,6 +17,12 @@
 #include "progression/GameUI.h"
 
 namespace dulcora {
+
+namespace {
+
+constexpr std::string_view kNotEnoughMoney = "Not enough money, need";
+
+}  // namespace
 
 std::int32_t UpgradeWindowParts::NextProgress(std::int32_t counter) {
   return counter >= 9 ? 0 : counter + 1;
@@ -33,6 +40,25 @@ std::string UpgradeWindowParts::LevelText(AppContext& app, std::int64_t shownLev
 
 std::string UpgradeWindowParts::Money(AppContext& app, double amount) {
   return FormatMoneys::FormatMoney(amount, *app.services().culture);
+}
+
+std::string UpgradeWindowParts::Price(AppContext& app, double amount) {
+  if (amount > 0) return Money(app, amount);
+  const Localization* localization = app.services().localization;
+  return localization != nullptr ? localization->Term("Free") : "Free";
+}
+
+bool UpgradeWindowParts::CanPay(AppContext& app, GameUI* hud, Wallet& wallet,
+                                double price) {
+  const double balance = wallet.GetMoney();
+  if (balance >= price) return true;
+  if (hud != nullptr) {
+    const Localization* localization = app.services().localization;
+    const std::string words =
+        localization != nullptr ? localization->Term(kNotEnoughMoney) : std::string(kNotEnoughMoney);
+    hud->ShowNotice(words + " " + Money(app, price - balance));
+  }
+  return false;
 }
 
 std::string UpgradeWindowParts::Fixed(AppContext& app, double value, int decimals) {

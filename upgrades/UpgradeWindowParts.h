@@ -32,6 +32,9 @@ class UpgradeWindowParts {
   // "Level" translated, one space, the level as the player counts it.
   static std::string LevelText(AppContext& app, std::int64_t shownLevel);
   static std::string Money(AppContext& app, double amount);
+  // A price: the money, or the translated word "Free" for nothing to pay
+  // (the money format writes 0 as an empty text).
+  static std::string Price(AppContext& app, double amount);
   // Fixed-point text with that many decimals in the device's number format.
   static std::string Fixed(AppContext& app, double value, int decimals);
 
@@ -42,6 +45,10 @@ class UpgradeWindowParts {
   // Gives the buy button the HUD's picture of an affordable or an
   // unaffordable upgrade. Without a HUD the button keeps its picture.
   static void MarkAffordable(GameUI* hud, Image* button, bool affordable);
+
+  // True when the wallet holds the price. Otherwise the HUD says how much is
+  // missing ("Not enough money: 25 more"), so a refused press is never silent.
+  static bool CanPay(AppContext& app, GameUI* hud, Wallet& wallet, double price);
 
   // A count raised by one, held at the top of the int range.
   static std::int32_t Incremented(std::int32_t value);

@@ -1,6 +1,7 @@
 #include "upgrades/UpgradesComponents.h"
 
 #include "host/TypeRegistry.h"
+#include "upgrades/BulkUpgrade.h"
 #include "upgrades/CarStorageUpgrade.h"
 #include "upgrades/GeneralUpgrades.h"
 #include "upgrades/HireFactoryManager.h"
@@ -25,6 +26,7 @@ void RegisterUpgradesComponents(TypeRegistry& registry) {
   registry.Register<UpgradeShopLine>();
   registry.Register<GeneralUpgrades>();
   registry.Register<NotificationUpgrade>();
+  registry.Register<BulkUpgrade>();
 }
 
 }  // namespace dulcora

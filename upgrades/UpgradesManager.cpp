@@ -13,6 +13,7 @@
 #include "platform/Store.h"
 #include "presentation/AudioManager.h"
 #include "progression/GameUI.h"
+#include "platform/Localization.h"
 #include "progression/Tutorial.h"
 #include "shop/ShopLine.h"
 #include "upgrades/UpgradeWindowParts.h"
@@ -89,8 +90,11 @@ void UpgradesManager::UpdateTextSeller() {
   startEarnMoney = line->EarnMoney();
   // The sale duration as the shop line last saved it.
   const float saleSeconds = a.services().store->GetFloat(SaveKeys::ManagerTimer(_id));
-  Parts::SetText(sellerSpeedDisplayText, Parts::Fixed(a, saleSeconds, 2) + "sec");
-  Parts::SetText(sellerCoastDisplayText, Parts::Money(a, startEarnMoney) + "$");
+  const Localization* localization = a.services().localization;
+  Parts::SetText(sellerSpeedDisplayText,
+                 Parts::Fixed(a, saleSeconds, 2) + " " +
+                     (localization != nullptr ? localization->Term("sec") : "sec"));
+  Parts::SetText(sellerCoastDisplayText, Parts::Money(a, startEarnMoney));
   Parts::SetText(priceUpgradeDisplayText, Parts::Money(a, priceUpgrade));
   Parts::SetText(levelDisplayText,
                  Parts::LevelText(a, static_cast<std::int64_t>(line->LevelSeller()) + 1));
@@ -126,7 +130,7 @@ void UpgradesManager::ProgressValue() {
 
 void UpgradesManager::UpgradeSeller() {
   Wallet* wallet = _wallet.get();
-  if (wallet == nullptr || wallet->GetMoney() < priceUpgrade) return;
+  if (wallet == nullptr || !Parts::CanPay(app(), _gameUI.get(), *wallet, priceUpgrade)) return;
   wallet->SetMoney(-priceUpgrade);
   AdsUpgrade();
   TutorialFunc(kSellerUpgradeStep);
@@ -154,7 +158,7 @@ void UpgradesManager::OpenSellerManagerWindow(int id) {
     Parts::SetShown(buttonAds, false);
   }
   if (ShopLine* line = Line())
-    Parts::SetText(priceManaderDisplayText, Parts::Money(app(), line->CoastSellerManager()));
+    Parts::SetText(priceManaderDisplayText, Parts::Price(app(), line->CoastSellerManager()));
   Parts::SetShown(sallerManagerWindow, true);
   Parts::Play(_audioManager, Parts::kOpenCloseClip);
   UpdateProgressDisplay();
@@ -167,7 +171,7 @@ void UpgradesManager::HireManagerButton() {
   Wallet* wallet = _wallet.get();
   if (line == nullptr || wallet == nullptr) return;
   const double price = line->CoastSellerManager();
-  if (wallet->GetMoney() < price) return;
+  if (!Parts::CanPay(app(), _gameUI.get(), *wallet, price)) return;
   wallet->SetMoney(-price);
   AdsHireManager();
   TutorialFunc(kManagerHiredStep);

@@ -1,6 +1,13 @@
 // The game server against real sockets: what a browser (or anything else on
 // the machine) may send it, and what it must refuse while the game goes on.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <atomic>
 #include <chrono>
@@ -22,8 +29,13 @@
 #include "app/GameSession.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "host/HostRecords.h"
 #include "host/TypeRegistry.h"
 #include "host/tests/example/ExampleComponents.h"
+#include "services/SqliteFaultVfs.h"
+#include "services/SqliteStore.h"
+
+extern "C" char** environ;
 
 namespace dulcora {
 namespace {
@@ -44,20 +56,29 @@ class TestClient {
   explicit TestClient(int port) : port_(port), ws_(io_) {}
 
   // Whether the server accepted the handshake.
-  bool Connect(const std::string& origin, const std::string& target = "/ws") {
+  bool Connect(const std::string& origin, const std::string& target = "/ws",
+               bool compressed = false) {
     tcp::resolver resolver(io_);
     net::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port_)));
     ws_.set_option(websocket::stream_base::decorator(
         [origin](websocket::request_type& req) { req.set(http::field::origin, origin); }));
+    if (compressed) {
+      websocket::permessage_deflate deflate;
+      deflate.client_enable = true;
+      ws_.set_option(deflate);
+    }
     beast::error_code ec;
-    ws_.handshake("127.0.0.1:" + std::to_string(port_), target, ec);
+    websocket::response_type response;
+    ws_.handshake(response, "127.0.0.1:" + std::to_string(port_), target, ec);
     if (ec) return false;
+    extensions = std::string(response[http::field::sec_websocket_extensions]);
     open_ = true;
     Arm();
     return true;
   }
 
   void Send(const std::string& text, bool binary = false) {
+    if (closed_) return;  // a write may still be under way on a closed socket
     ws_.binary(binary);
     bool done = false;
     ws_.async_write(net::buffer(text), [&](beast::error_code, std::size_t) { done = true; });
@@ -127,6 +148,9 @@ class TestClient {
   int port_;
   net::io_context io_;
   websocket::stream<tcp::socket> ws_;
+
+ public:
+  std::string extensions;  // what the server's handshake answer agreed
   beast::flat_buffer buffer_;
   std::deque<std::string> messages_;
   bool open_ = false;
@@ -216,11 +240,12 @@ class PlayServerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SqliteFaultVfs::SetDiskFull(false);
     Stop();
     std::filesystem::remove_all(dir_);
   }
 
-  void Start(std::string token = {}) {
+  void Start(std::string token = {}, std::string save = {}) {
     ServerOptions o;
     o.host = "127.0.0.1";
     o.port = 0;
@@ -234,6 +259,7 @@ class PlayServerTest : public ::testing::Test {
 
     SessionOptions s;
     s.scenePath = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+    s.savePath = std::move(save);
     s.scripted = false;
     session_ = GameSession::Create(std::move(s), types_, error);
     ASSERT_NE(session_, nullptr) << error;
@@ -251,9 +277,10 @@ class PlayServerTest : public ::testing::Test {
   std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // A connected page and the scene it got first.
-  std::pair<std::unique_ptr<TestClient>, Json> Page(const std::string& target = "/ws") {
+  std::pair<std::unique_ptr<TestClient>, Json> Page(const std::string& target = "/ws",
+                                                    bool compressed = false) {
     auto c = std::make_unique<TestClient>(port_);
-    EXPECT_TRUE(c->Connect(Origin(), target));
+    EXPECT_TRUE(c->Connect(Origin(), target, compressed));
     auto scene = c->WaitFor([](const Json& m) { return m["type"] == "scene"; });
     EXPECT_TRUE(scene.has_value());
     return {std::move(c), scene.value_or(Json::object())};
@@ -297,6 +324,8 @@ TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
       {R"({"type": "viewport", "w": 0, "h": 1920})", false, "at least 1x1"},
       {R"({"type": "purchase", "action": "steal"})", false, "confirm or cancel"},
       {R"({"type": "language", "value": 7})", false, "language name"},
+      {R"({"type": "settings", "values": 3})", false, "object of settings"},
+      {R"({"type": "restore"})", false, "backup's name"},
       {R"({"type": "tap", "id": 1})", true, "binary"},
       {R"({"type": "tap", "id": 1, "pad": ")" + std::string(5000, 'x') + "\"}", false, "too large"},
       // Understood, but the game says no.
@@ -304,6 +333,10 @@ TEST_F(PlayServerTest, RefusesMalformedMessagesWithAReasonAndTheGameGoesOn) {
       {R"({"type": "press", "id": )" + std::to_string(counter) + "}", false, "not a button"},
       {R"({"type": "purchase", "action": "confirm"})", false, ""},
       {R"({"type": "language", "value": "fr"})", false, "no language \"fr\"; there are en de ru"},
+      {R"({"type": "settings", "values": {"notation": "roman"}})", false,
+       "letters, scientific or engineering"},
+      {R"({"type": "restore", "backup": "../save.db"})", false, "the save opens"},
+      {R"({"type": "export"})", false, "keeps no save file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.substr(0, 80));
@@ -337,6 +370,119 @@ TEST_F(PlayServerTest, AFloodIsThrottledAndAHugeMessageClosesOnlyItsConnection) 
 
   bystander->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
   EXPECT_TRUE(bystander->WaitFor(TextBecomes(label, "Taps: 1")).has_value());
+}
+
+TEST_F(PlayServerTest, BinaryMessagesCountAgainstTheLimitAndAFloodIsLetGo) {
+  Start();
+  auto [flooder, scene] = Page();
+  auto [bystander, ignored] = Page();
+  const std::uint64_t counter = IdOf(scene, "Counter");
+  const std::uint64_t label = IdOf(scene, "CounterLabel");
+
+  for (int i = 0; i < 2000; ++i) flooder->Send(R"({"type": "tap", "id": 1})", /*binary=*/true);
+  int refusals = 0;
+  while (flooder->Refusal()) ++refusals;
+  // The burst is answered; past it a refusal a second at most, then the door.
+  EXPECT_LE(refusals, 130);
+  EXPECT_EQ(flooder->WaitClosed(), static_cast<int>(websocket::close_code::policy_error));
+
+  bystander->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  EXPECT_TRUE(bystander->WaitFor(TextBecomes(label, "Taps: 1")).has_value());
+}
+
+TEST_F(PlayServerTest, ThePagesHearWhenProgressIsNotBeingSaved) {
+  Start({}, (dir_ / "save.db").string());
+  auto [page, scene] = Page();
+  const std::uint64_t counter = IdOf(scene, "Counter");
+  const std::uint64_t label = IdOf(scene, "CounterLabel");
+  const auto saving = [](bool ok) {
+    return [ok](const Json& m) { return m["type"] == "saving" && m["ok"] == ok; };
+  };
+
+  SqliteFaultVfs::SetDiskFull(true);
+  page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  const auto warning = page->WaitFor(saving(false));
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_EQ((*warning)["message"], "progress is not being saved: the disk is full");
+  // A page that comes later hears of it as well.
+  auto [late, lateScene] = Page();
+  EXPECT_TRUE(late->WaitFor(saving(false)).has_value());
+
+  SqliteFaultVfs::SetDiskFull(false);
+  EXPECT_TRUE(page->WaitFor(saving(true)).has_value());
+  page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  EXPECT_TRUE(page->WaitFor(TextBecomes(label, "Taps: 2")).has_value());
+  Stop();
+  loop_.reset();
+  session_.reset();  // closes the save
+  std::string error;
+  auto store = SqliteStore::Open((dir_ / "save.db").string(), error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->GetInt("taps"), 2);
+}
+
+// The program with the demo components, which the example scene needs:
+// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
+std::string ExampleProgram() {
+  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
+  const char* shipped = std::getenv("DULCORA_BIN");
+  if (shipped == nullptr) return {};
+  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
+  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
+  return beside.string();
+}
+
+TEST_F(PlayServerTest, AKilledGameKeepsWhatAPageDidBeforeIt) {
+  const std::string example = ExampleProgram();
+  if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
+  const char* bin = example.c_str();
+  const std::string save = (dir_ / "save.db").string();
+  const std::string scene = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+  const std::string web = (dir_ / "web").string();
+  std::vector<std::string> args = {bin,     "play", "--scene", scene, "--save",
+                                   save,    "--port", "0",     "--web", web};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, bin, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  FILE* from = ::fdopen(out[0], "r");
+  // "dulcora: open http://127.0.0.1:PORT/"
+  char line[512];
+  std::smatch found;
+  std::string text;
+  while (std::fgets(line, sizeof line, from) != nullptr) {
+    text = line;
+    if (std::regex_search(text, found, std::regex(R"(open http://127\.0\.0\.1:(\d+)/)"))) break;
+  }
+  ASSERT_FALSE(found.empty()) << "no address printed";
+  port_ = std::stoi(found[1].str());
+
+  auto [page, sceneMessage] = Page();
+  const std::uint64_t counter = IdOf(sceneMessage, "Counter");
+  const std::uint64_t label = IdOf(sceneMessage, "CounterLabel");
+  for (int i = 0; i < 3; ++i)
+    page->Send(R"({"type": "tap", "id": )" + std::to_string(counter) + "}");
+  // The page sees the frame that took the last tap; that frame committed.
+  ASSERT_TRUE(page->WaitFor(TextBecomes(label, "Taps: 3")).has_value());
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::fclose(from);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  std::string error;
+  auto store = SqliteStore::Open(save, error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(store->GetInt("taps"), 3);
 }
 
 TEST_F(PlayServerTest, RefusesAWebSocketFromAnotherOrigin) {
@@ -463,6 +609,21 @@ TEST_F(PlayServerTest, PagesAreTheApplicationScreen) {
   EXPECT_NE(log.find("quit A", started), std::string::npos) << log;
 }
 
+TEST_F(PlayServerTest, APageThatOffersCompressionGetsItAndPlaysAsAnyOther) {
+  Start();
+  auto [plain, ignored] = Page();
+  EXPECT_EQ(plain->extensions, "");
+  auto [page, scene] = Page("/ws", true);
+  EXPECT_NE(page->extensions.find("permessage-deflate"), std::string::npos) << page->extensions;
+  ASSERT_FALSE(scene["objects"].empty());
+  page->Send(R"({"type": "tap", "id": )" + std::to_string(IdOf(scene, "Counter")) + "}");
+  EXPECT_TRUE(page->WaitFor(TextBecomes(IdOf(scene, "CounterLabel"), "Taps: 1")));
+  EXPECT_TRUE(plain->WaitFor(TextBecomes(IdOf(scene, "CounterLabel"), "Taps: 1")));
+  plain->Close();
+  page->Close();
+  Stop();
+}
+
 TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
   Start();
   auto [asking, first] = Page();
@@ -488,6 +649,39 @@ TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
   ASSERT_NE(quit, std::string::npos) << log;
   EXPECT_NE(log.find("start A", quit), std::string::npos) << log;
   EXPECT_EQ(session_->app().services().culture->Name(), "ru-RU");
+}
+
+TEST_F(PlayServerTest, SettingsReachEveryPageAndANewNotationIsANewRun) {
+  Start();
+  auto [asking, first] = Page();
+  auto [watching, ignored] = Page();
+  const auto isSettings = [](const Json& m) { return m["type"] == "settings"; };
+  const auto initial = watching->WaitFor(isSettings);
+  ASSERT_TRUE(initial.has_value());
+  EXPECT_EQ((*initial)["values"]["notation"], "letters");
+  EXPECT_EQ((*initial)["save"], "(in memory)");
+
+  asking->Send(R"({"type": "settings", "values": {"reminders": false, "effectsVolume": 0.5}})");
+  const auto changed = watching->WaitFor(
+      [](const Json& m) { return m["type"] == "settings" && m["values"]["reminders"] == false; });
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ((*changed)["values"]["effectsVolume"], 0.5);
+
+  asking->Send(R"({"type": "settings", "values": {"notation": "engineering"}})");
+  const auto scene = watching->WaitFor([](const Json& m) { return m["type"] == "scene"; });
+  ASSERT_TRUE(scene.has_value());
+  EXPECT_EQ((*scene)["run"], 2);
+  asking->Close();
+  watching->Close();
+  Stop();
+
+  // Kept in the save's host records, none of it in the game's keys.
+  const auto record = session_->records().GetRecord(PlayerSettings::kRecord);
+  ASSERT_TRUE(record.has_value());
+  const Json kept = Json::parse(*record);
+  EXPECT_EQ(kept["notation"], "engineering");
+  EXPECT_EQ(kept["reminders"], false);
+  EXPECT_EQ(session_->culture().Notation(), MoneyNotation::Engineering);
 }
 
 }  // namespace

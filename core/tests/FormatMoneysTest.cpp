@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "services/CultureInfo.h"
+#include "services/NotationCulture.h"
 
 namespace dulcora {
 namespace {
@@ -53,6 +54,44 @@ TEST(FormatMoneys, ShortTextsInEnglishAndGerman) {
     EXPECT_EQ(FormatMoneys::FormatMoney(c.amount, en), c.en) << c.amount;
     EXPECT_EQ(FormatMoneys::FormatMoney(c.amount, de), c.de) << c.amount;
   }
+}
+
+// The powers-of-ten notations are the player's choice of display; below a
+// thousand, at zero and for negative amounts they write what the letters do.
+TEST(FormatMoneys, PowersOfTenWhenThePlayerChoosesThem) {
+  struct Case {
+    double amount;
+    std::string scientific;
+    std::string engineering;
+  };
+  const std::vector<Case> cases = {
+      {1.23e15, "1.23e15", "1.23E15"},
+      {1.23e16, "1.23e16", "12.3E15"},
+      {1.234e17, "1.23e17", "123E15"},
+      {1500, "1.5e3", "1.5E3"},
+      {1e6, "1e6", "1E6"},
+      {1.235e3, "1.24e3", "1.24E3"},  // halves away from zero
+      // Rounding that carries moves the exponent on.
+      {9.996e3, "1e4", "10E3"},
+      {999.96e3, "1e6", "1E6"},
+      {5e51, "5e51", "5E51"},  // no last suffix to stop at
+      {999.94, "999.9", "999.9"},
+      {0, "", ""},
+      {-1500, "-1500", "-1500"},
+  };
+  const Culture& en = *CultureInfo::Find("en-US");
+  NotationCulture scientific(&en), engineering(&en);
+  scientific.SetNotation(MoneyNotation::Scientific);
+  engineering.SetNotation(MoneyNotation::Engineering);
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatMoneys::FormatMoney(c.amount, scientific), c.scientific) << c.amount;
+    EXPECT_EQ(FormatMoneys::FormatMoney(c.amount, engineering), c.engineering) << c.amount;
+  }
+  // The culture's separator, and nothing else of it changes.
+  NotationCulture russian(CultureInfo::Find("ru-RU"));
+  russian.SetNotation(MoneyNotation::Scientific);
+  EXPECT_EQ(FormatMoneys::FormatMoney(1.23e15, russian), "1,23e15");
+  EXPECT_EQ(russian.DoubleToText(1.5), CultureInfo::Find("ru-RU")->DoubleToText(1.5));
 }
 
 }  // namespace

@@ -266,6 +266,44 @@ TEST_F(HostTest, PressesAndTapsAreRefusedUnlessTheControlCanBeUsed) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"tap Tappable", "disable Tappable"}));
 }
 
+TEST_F(HostTest, QueuedInputWaitsForTheNextFramesInputPhaseAndRefusalsAreKept) {
+  Load(R"({"objects": [
+    {"name": "Tappable", "components": [{"type": "Collider"}, {"type": "Probe", "fields": {"label": "T"}}]},
+    {"name": "Target", "components": [{"type": "Probe", "fields": {"label": "Target"}}]},
+    {"name": "Ok", "components": [{"type": "Button", "fields": {"onClick": [
+      {"target": "/Target", "component": "Probe", "op": "Bump", "args": ["3"]}]}}]}]})");
+  Get<Probe>("/Tappable").logFrames = true;
+  host->Step();
+  Log();
+  const std::uint64_t tappable = At("/Tappable").id(), ok = At("/Ok").id();
+  host->QueueInput({.kind = InputCommand::Kind::Tap, .object = tappable, .sender = 7});
+  host->QueueInput({.kind = InputCommand::Kind::Press, .object = ok});
+  host->QueueInput({.kind = InputCommand::Kind::Tap, .object = 99999, .sender = 8});
+  host->QueueInput({.kind = InputCommand::Kind::Press, .object = tappable, .sender = 9});
+  const Touch drag{TouchPhase::Moved, {10, 20}, {3, -4}};
+  host->QueueInput({.kind = InputCommand::Kind::Touch, .touches = {drag}});
+  EXPECT_EQ(Log(), std::vector<std::string>{});  // nothing before the frame
+  EXPECT_EQ(Get<Probe>("/Target").value, 0);
+
+  host->Step();
+  // After the frame's physics, before its callbacks, in the order queued.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"physics T", "tap T", "frame T"}));
+  EXPECT_EQ(Get<Probe>("/Target").value, 3);
+  ASSERT_EQ(host->touches().size(), 1u);
+  EXPECT_EQ(host->touches()[0].deltaPosition.y, -4);
+  const auto refusals = host->TakeRefusals();
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0].command.sender, 8u);
+  EXPECT_EQ(refusals[0].reason, "no object with id 99999");
+  EXPECT_EQ(refusals[1].command.sender, 9u);
+  EXPECT_EQ(refusals[1].reason, "object is not a button");
+  EXPECT_TRUE(host->TakeRefusals().empty());
+
+  // The touches last one frame.
+  host->Step();
+  EXPECT_TRUE(host->touches().empty());
+}
+
 class Waiter final : public Component {
   DULCORA_COMPONENT(Waiter)
  public:
@@ -298,6 +336,131 @@ TEST_F(HostTest, RoutinesWaitInScaledTimeAndStopWithTheirObject) {
   host->Steps(60);
   EXPECT_FALSE(Get<Waiter>("/V").second);
   EXPECT_FALSE(x);
+}
+
+TEST_F(HostTest, ARoutineGoesAtItsOwnersDestructionEvenInsideAResume) {
+  types.Register<Waiter>();
+  Load(R"({"objects": [{"name": "W", "components": [{"type": "Waiter"}]},
+                       {"name": "X", "components": [{"type": "Waiter"}]}]})");
+  ASSERT_EQ(host->routines().size(), 2u);
+  host->scene().Destroy(&At("/X"));
+  EXPECT_EQ(host->routines().size(), 1u);  // at the destroy, not at a later resume
+  host->Steps(120);
+  EXPECT_TRUE(Get<Waiter>("/W").second);
+  EXPECT_EQ(host->routines().size(), 0u);
+}
+
+// Frame callbacks that change the scene under the host's feet.
+class Meddler final : public Component {
+  DULCORA_COMPONENT(Meddler)
+ public:
+  void OnFrame(float) override {
+    ++frames;
+    if (victim != nullptr) {
+      host().scene().Destroy(victim);
+      victim = nullptr;
+    }
+    if (quieted != nullptr) {
+      quieted->SetEnabled(false);
+      quieted = nullptr;
+    }
+    if (copyOf != nullptr) {
+      copy = host().scene().Instantiate(*copyOf, {});
+      copyOf = nullptr;
+    }
+  }
+  int frames = 0;
+  GameObject* victim = nullptr;
+  Component* quieted = nullptr;
+  GameObject* copyOf = nullptr;
+  GameObject* copy = nullptr;
+};
+
+// Overrides the physics step only.
+class Stepper final : public Component {
+  DULCORA_COMPONENT(Stepper)
+ public:
+  void OnPhysicsStep(float) override { ++steps; }
+  int steps = 0;
+};
+
+TEST_F(HostTest, FrameCallbacksSkipWhatAnEarlierCallbackRemovedAndWaitForWhatItAdded) {
+  types.Register<Meddler>();
+  types.Register<Stepper>();
+  Load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Meddler"}, {"type": "Stepper"}]},
+    {"name": "B", "components": [{"type": "Meddler"}]},
+    {"name": "C", "components": [{"type": "Meddler"}]},
+    {"name": "Plain", "components": [{"type": "Collider"}]}]})");
+  Meddler& a = Get<Meddler>("/A");
+  Meddler& b = Get<Meddler>("/B");
+  Meddler& c = Get<Meddler>("/C");
+  EXPECT_EQ(host->scene().FrameComponents(), (std::vector<Component*>{&a, &b, &c}));
+  EXPECT_EQ(host->scene().PhysicsComponents(), (std::vector<Component*>{&Get<Stepper>("/A")}));
+  ASSERT_EQ(host->scene().Colliders().size(), 1u);
+
+  const std::shared_ptr<Component> keepB = At("/B").components()[0];  // read after the destroy
+  a.victim = &At("/B");
+  a.quieted = &c;
+  a.copyOf = &At("/A");
+  host->Step();
+  EXPECT_EQ(a.frames, 1);
+  EXPECT_EQ(b.frames, 0);  // destroyed by A earlier in the same frame
+  EXPECT_EQ(c.frames, 0);  // disabled by A
+  EXPECT_FALSE(c.live());
+  ASSERT_NE(a.copy, nullptr);
+  Meddler& copy = *a.copy->GetComponent<Meddler>();
+  EXPECT_EQ(copy.frames, 0);  // made during the frame: starts before the next one
+  host->Steps(5);
+  EXPECT_EQ(copy.frames, 5);
+  EXPECT_EQ(a.frames, 6);
+  EXPECT_EQ(Get<Stepper>("/A").steps, 5);  // 50 steps a second against 60 frames
+  EXPECT_EQ(a.copy->GetComponent<Stepper>()->steps, 5);  // started before the next frame's steps
+  c.SetEnabled(true);
+  host->Step();
+  EXPECT_EQ(c.frames, 1);
+}
+
+TEST_F(HostTest, LiveFollowsTheEnabledFlagTheHierarchyAndDestruction) {
+  Load(R"({"objects": [)" + Obj("P", "", Obj("Q")) + "]}");
+  Probe& q = Get<Probe>("/P/Q");
+  EXPECT_TRUE(q.live());
+  At("/P").SetActive(false);
+  EXPECT_FALSE(q.live());
+  q.SetEnabled(false);
+  At("/P").SetActive(true);
+  EXPECT_FALSE(q.live());
+  q.SetEnabled(true);
+  EXPECT_TRUE(q.live());
+  GameObject& added = host->scene().CreateObject("R", &At("/P"));
+  added.AddComponent<Probe>();
+  EXPECT_FALSE(added.components()[0]->live());  // not activated yet: built, not started
+  Ref<Probe> keep(&q);
+  host->scene().Destroy(&At("/P"));
+  EXPECT_FALSE(q.live());
+}
+
+TEST_F(HostTest, WorldPlacesFollowEveryChangeOfAParent) {
+  Load(R"({"objects": [{"name": "P", "position": [1, 0, 0], "children": [
+    {"name": "Q", "position": [1, 0, 0], "children": [{"name": "R", "position": [0, 1, 0]}]}]}]})");
+  GameObject& p = At("/P");
+  GameObject& r = At("/P/Q/R");
+  EXPECT_EQ(r.position(), (Vec3{2, 1, 0}));
+  p.SetLocalScale({2, 2, 2});
+  EXPECT_EQ(At("/P/Q").position(), (Vec3{3, 0, 0}));
+  EXPECT_EQ(r.position(), (Vec3{3, 2, 0}));
+  EXPECT_EQ(r.lossyScale(), (Vec3{2, 2, 2}));
+  p.SetLocalPosition({0, 0, 5});
+  EXPECT_EQ(r.position(), (Vec3{2, 2, 5}));
+  At("/P/Q").SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(r.position(), (Vec3{0, 2, 5}));
+  r.SetPosition({1, 1, 1});
+  EXPECT_EQ(r.localPosition(), (Vec3{0.5f, 0.5f, -2}));
+  EXPECT_EQ(r.position(), (Vec3{1, 1, 1}));
+  // A copy starts from the template's world place and keeps it apart.
+  GameObject* copy = host->scene().Instantiate(At("/P/Q"), {4, 4, 4}, &p);
+  EXPECT_EQ(copy->Child("R")->position(), (Vec3{5, 5, 0}));
+  EXPECT_EQ(r.position(), (Vec3{1, 1, 1}));
 }
 
 TEST_F(HostTest, AnimatorTriggersEnterStatesWhoseEventsRunOperations) {

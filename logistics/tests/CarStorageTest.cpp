@@ -60,7 +60,7 @@ class CarStorageTest : public LogisticsScene {
   void TapWhenArrived() {
     bool tapped = false;
     for (int i = 0; i < 3000 && !tapped; ++i) {
-      host->QueueInput([&] {
+      host->AtInputPhase([&] {
         if (State() != "arrived") return;
         tapped = true;
         EXPECT_EQ(host->Tap(At(kTruck)), "");

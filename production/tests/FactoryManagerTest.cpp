@@ -51,13 +51,15 @@ TEST_F(FactoryManagerTest, LabelsShowThePriceAndTheUnlockLevel) {
   }
 }
 
-TEST_F(FactoryManagerTest, LevelUpsMakeTheFirstFourEntriesAvailableAsTheyComeWithoutARestart) {
+// Entry i is factory line i: line 0 is owned from the start and never
+// offered, the lines 1 to 4 come with their levels.
+TEST_F(FactoryManagerTest, LevelUpsMakeTheEntriesOfLinesOneToFourAvailableWithoutARestart) {
   RunFixture("factory-purchase");
   // Stored level -> looks; the unlock levels are 1, 5, 8, 12, 15 as the player sees them.
   const std::vector<std::pair<int, std::string>> expected = {
-      {0, "ALLLL"},  {3, "ALLLL"},  {4, "AALLL"}, {7, "AAALL"},
-      {11, "AAAAL"}, {14, "AAAAL"}, {30, "AAAAL"}};
-  EXPECT_EQ(Looks(), "ALLLL");
+      {0, "LLLLL"},  {3, "LLLLL"},  {4, "LALLL"}, {7, "LAALL"},
+      {11, "LAAAL"}, {14, "LAAAA"}, {30, "LAAAA"}};
+  EXPECT_EQ(Looks(), "LLLLL");
   for (const auto& [level, looks] : expected) {
     while (player().GetLevel() < level) player().UpgradeLevel();
     EXPECT_EQ(Looks(), looks) << level;
@@ -65,47 +67,64 @@ TEST_F(FactoryManagerTest, LevelUpsMakeTheFirstFourEntriesAvailableAsTheyComeWit
 }
 
 TEST_F(FactoryManagerTest, BuyingTakesThePriceRecordsTheLineAndReportsIt) {
-  store.SetString("_money", "1099");
-  store.SetInt("_level", 4);
+  store.SetString("_money", "5999");
+  store.SetInt("_level", 7);
   RunFixture("factory-purchase");
-  ASSERT_EQ(Looks(), "AALLL");
+  ASSERT_EQ(Looks(), "LAALL");
   Events();
-  ASSERT_EQ(host->Press(At("/Factories/Entry0/Buy")), "");
-  EXPECT_EQ(wallet().GetMoney(), 999);
-  EXPECT_EQ(store.GetInt("_openedFactoryLine0"), 1);
-  EXPECT_EQ(Looks(), "BALLL");
+  ASSERT_EQ(host->Press(At("/Factories/Entry1/Buy")), "");
+  EXPECT_EQ(wallet().GetMoney(), 4999);
+  EXPECT_EQ(store.GetInt("_openedFactoryLine1"), 1);
+  EXPECT_EQ(Looks(), "LBALL");
+  // The event names the line as the player counts it ("Machine 2").
   const std::vector<nlohmann::json> events = {
-      R"({"service":"design","name":"NewDesignEvent","values":{"name":"Unlocked_Machines_1","value":1.0}})"_json};
+      R"({"service":"design","name":"NewDesignEvent","values":{"name":"Unlocked_Machines_2","value":1.0}})"_json};
   EXPECT_EQ(Events(), events);
 
   // Too little money: nothing happens and the buy control stays.
-  ASSERT_EQ(host->Press(At("/Factories/Entry1/Buy")), "");
-  EXPECT_EQ(wallet().GetMoney(), 999);
-  EXPECT_EQ(store.GetInt("_openedFactoryLine1"), 0);
-  EXPECT_EQ(Looks(), "BALLL");
+  ASSERT_EQ(host->Press(At("/Factories/Entry2/Buy")), "");
+  EXPECT_EQ(wallet().GetMoney(), 4999);
+  EXPECT_EQ(store.GetInt("_openedFactoryLine2"), 0);
+  EXPECT_EQ(Looks(), "LBALL");
   EXPECT_TRUE(Events().empty());
 
   // Exactly the price is enough.
   wallet().SetMoney(1);
-  ASSERT_EQ(host->Press(At("/Factories/Entry1/Buy")), "");
+  ASSERT_EQ(host->Press(At("/Factories/Entry2/Buy")), "");
   EXPECT_EQ(wallet().GetMoney(), 0);
-  EXPECT_EQ(Looks(), "BBLLL");
+  EXPECT_EQ(Looks(), "LBBLL");
 
   // A locked entry's control is hidden, so it cannot be pressed.
-  EXPECT_NE(host->Press(At("/Factories/Entry2/Buy")), "");
+  EXPECT_NE(host->Press(At("/Factories/Entry3/Buy")), "");
 
   Restart();
-  EXPECT_EQ(Looks(), "BBLLL");
+  EXPECT_EQ(Looks(), "LBBLL");
 }
 
-TEST_F(FactoryManagerTest, TheFifthEntryOnlyEverShowsAsBought) {
-  store.SetInt("_level", 50);
-  store.SetInt("_openedFactoryLine2", 1);
-  RunFixture("factory-purchase");
-  EXPECT_EQ(Looks(), "AABAL");
-  store.SetInt("_openedFactoryLine4", 1);
-  Restart();
-  EXPECT_EQ(Looks(), "AABAB");
+// Saves written while entry i held line i + 1 keep the lines they bought.
+TEST_F(FactoryManagerTest, ASaveOfTheOldNumberingStillOwnsItsLines) {
+  struct Case {
+    std::vector<int> oldEntries;
+    const char* looks;
+  };
+  const Case cases[] = {
+      {{0}, "LBAAA"},     // the second line, bought first
+      {{0, 2}, "LBABA"},  // bought out of order
+      {{1}, "LABAA"},     // an old save without entry 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.looks);
+    if (host) host->Quit();
+    store = MemoryStore();
+    store.SetInt("_level", 50);
+    for (const int e : c.oldEntries) store.SetInt("_openedFactoryLine" + std::to_string(e), 1);
+    RunFixture("factory-purchase");
+    EXPECT_EQ(Looks(), c.looks);
+    EXPECT_EQ(store.GetInt("_openedFactoryLineByIndex"), 1);
+    // Renumbered once: later starts read the save as it now is.
+    Restart();
+    EXPECT_EQ(Looks(), c.looks);
+  }
 }
 
 TEST_F(FactoryManagerTest, EntriesThePlayerDataCannotRecordAreNotSold) {
@@ -113,6 +132,7 @@ TEST_F(FactoryManagerTest, EntriesThePlayerDataCannotRecordAreNotSold) {
   Run(Replaced(FixtureScene("factory-purchase"), "[100, 1000, 5000, 20000, 50000]",
                "[100, 1000, 5000, 20000, 50000, 10]"));
   FactoryManager& manager = Get<FactoryManager>("/Factories");
+  manager.BuyFactory(0);  // line 0 is owned from the start
   manager.BuyFactory(5);
   manager.BuyFactory(-1);
   manager.BuyFactory(9);

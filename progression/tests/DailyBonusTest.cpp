@@ -124,9 +124,9 @@ TEST_F(DailyBonusTest, TheSpanSincePlayDateCountsADayResetsOrLeavesTheCounter) {
     EXPECT_EQ(bonus()._bonusDay, day);
     EXPECT_EQ(store.GetInt("_bonusDay"), day);
     EXPECT_EQ(Shown("/Bonus/Window"), c.outcome != Outcome::Nothing);
-    // Only a counted day moves the play date on, to the server's time.
+    // A counted day and a reset both move the play date on, to the server's time.
     EXPECT_EQ(store.GetString("PlayDate"),
-              ServerText(c.outcome == Outcome::Counted ? kServerNow : playDate));
+              ServerText(c.outcome != Outcome::Nothing ? kServerNow : playDate));
     ExpectMarks(day);
   }
 }
@@ -142,22 +142,27 @@ TEST_F(DailyBonusTest, AfterTheEighthDayTheCounterStartsOver) {
   EXPECT_EQ(Money(), 100);
 }
 
-TEST_F(DailyBonusTest, AResetKeepsTheOldPlayDateSoTheNextStartResetsAgain) {
-  const DateTime old = kServerNow.AddSeconds(-(3 * 24 + 4) * 3600.0);
-  Saved(4, old);
+// A reset pays day 0 once: a start minutes later, or later the same day,
+// pays nothing more; the next day counts day 1 as usual.
+TEST_F(DailyBonusTest, AResetIsPaidOnceAndTheNextDayCountsFromIt) {
+  Saved(4, kServerNow.AddSeconds(-(3 * 24 + 4) * 3600.0));
   StartAnswered(ServerText(kServerNow));
   EXPECT_EQ(bonus()._bonusDay, 0);
-  EXPECT_EQ(store.GetString("PlayDate"), ServerText(old));
-  // A day later: 4 days 4 hours from the same old date.
-  host->Quit();
-  StartAnswered(ServerText(kServerNow.AddSeconds(24 * 3600)));
-  EXPECT_EQ(bonus()._bonusDay, 0);
   EXPECT_TRUE(Shown("/Bonus/Window"));
-  // ... unless the hours part of the gap is above 16.
+  Press("/Bonus/Window/Close");
+  EXPECT_EQ(Money(), 100);
+  EXPECT_EQ(store.GetString("PlayDate"), ServerText(kServerNow));
+  for (const double hours : {5.0 / 60, 10.0}) {
+    SCOPED_TRACE(hours);
+    host->Quit();
+    StartAnswered(ServerText(kServerNow.AddSeconds(hours * 3600)));
+    EXPECT_FALSE(Shown("/Bonus/Window"));
+    EXPECT_EQ(bonus()._bonusDay, 0);
+  }
   host->Quit();
-  StartAnswered(ServerText(kServerNow.AddSeconds((24 + 13) * 3600.0)));
+  StartAnswered(ServerText(kServerNow.AddSeconds(20 * 3600.0)));
   EXPECT_EQ(bonus()._bonusDay, 1);
-  EXPECT_EQ(store.GetString("PlayDate"), ServerText(kServerNow.AddSeconds((24 + 13) * 3600.0)));
+  EXPECT_TRUE(Shown("/Bonus/Window"));
 }
 
 TEST_F(DailyBonusTest, ClosingPaysTheDayAndGrantsItsBoost) {

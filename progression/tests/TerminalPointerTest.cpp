@@ -53,11 +53,20 @@ TEST_F(TerminalPointerTest, TheArrowGoesForGoodOnceItTurnsPastSixtyDegrees) {
   }
 }
 
-TEST_F(TerminalPointerTest, ItIsDismissedEvenBeforeItWasEverShown) {
+// The camera swinging past the target before the money reached 5000 (the
+// tutorial moves it over the shop) must leave the arrow its chance.
+TEST_F(TerminalPointerTest, AHiddenArrowIsNotDismissedAndShowsWhenTheMoneyComes) {
   RunFixture("hud");
   Aim({0, 5, 0});
-  EXPECT_EQ(store.GetInt("Arrow_Pointer"), 1);
+  Aim({-5, 0, 0});
+  EXPECT_FALSE(store.HasKey("Arrow_Pointer"));
+  Aim({5, 0, 0});
   Get<Wallet>("/Wallet").SetMoney(6000);
+  host->Step();
+  EXPECT_TRUE(Shown("/Pointer/Arrow"));
+  // Shown, it goes for good as before once it turns past 60 degrees.
+  Aim({0, 5, 0});
+  EXPECT_EQ(store.GetInt("Arrow_Pointer"), 1);
   EXPECT_FALSE(Shown("/Pointer/Arrow"));
 }
 

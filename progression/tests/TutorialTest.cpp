@@ -95,16 +95,19 @@ class TutorialTest : public ProgressionScene {
     EXPECT_EQ(Step(), 9);
     EXPECT_EQ(Text(), "Well done");
     EXPECT_EQ(store.GetInt("TutorialDone"), 1);
-    EXPECT_FALSE(PanningLocked());
     EXPECT_FALSE(Shown("/Tutorial/TapHint"));
     EXPECT_FALSE(Shown("/Tutorial/GlobalHint"));
     EXPECT_EQ(Unlocked(), (std::vector<bool>{true, false, true, true, true}));
     EXPECT_EQ(DesignEvents("Tutorial_End"), 1);
-    // The panel leaves, and the object with it 2.5 seconds later.
+    // The panel leaves, and the object with it 2.5 seconds later at the
+    // earliest; panning comes back once the camera has arrived over the
+    // last target.
     Seconds(2.4);
     EXPECT_TRUE(Shown("/Tutorial"));
-    Seconds(0.2);
+    Seconds(6);
     EXPECT_FALSE(Shown("/Tutorial"));
+    EXPECT_FALSE(PanningLocked());
+    EXPECT_NEAR(At("/MainCamera").position().x, 0.0f, Tutorial::kArrivedDistance);
   }
 };
 
@@ -219,6 +222,21 @@ TEST_F(TutorialTest, TheCameraApproachesEachStepsPositionFrameByFrame) {
   Press("/Tutorial/Panel/Next");
   Seconds(10);
   EXPECT_NEAR(cam.position().x, -4.0f, 0.01f);
+}
+
+// A glide far from the end (the shop's steps over there, the first line
+// here) outlasts the 2.5 seconds: the tutorial holds on until it is over.
+TEST_F(TutorialTest, TheFinishedTutorialHandsTheCameraBackOnlyOverItsLastTarget) {
+  Start();
+  At("/MainCamera").SetPosition({40, 3.7f, -6});
+  Press("/Tutorial/Panel/Skip");
+  Seconds(2.6);
+  EXPECT_TRUE(PanningLocked());
+  EXPECT_TRUE(Shown("/Tutorial"));
+  Seconds(10);
+  EXPECT_FALSE(PanningLocked());
+  EXPECT_FALSE(Shown("/Tutorial"));
+  EXPECT_NEAR(At("/MainCamera").position().x, 0.0f, Tutorial::kArrivedDistance);
 }
 
 TEST_F(TutorialTest, AFinishedTutorialRemovesItselfAndAllowsPanning) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -237,6 +238,22 @@ TEST(ManualClockTime, AdvancesWithoutDriftAndSets) {
   EXPECT_EQ(clock.Now(), start);
   clock.Advance(0.0000007);
   EXPECT_EQ(clock.Now().micros, start.micros + 1);
+}
+
+TEST(ManualClockTime, KeepsToTheYearsASavedDateCanHold) {
+  // Saved dates are texts with four-digit years: a clock past 9999 would
+  // write one that the next start cannot read.
+  ManualClock clock(DateTime::FromCivil(9999, 12, 31, 23, 0, 0));
+  clock.Advance(7200);
+  EXPECT_EQ(clock.Now(), ManualClock::Latest());
+  clock.Advance(1e30);
+  EXPECT_EQ(clock.Now(), ManualClock::Latest());
+  const std::string saved = FormatDateInvariant(clock.Now(), "dd-MM-yyyy hh:mm:ss:tt");
+  EXPECT_EQ(saved, "31-12-9999 11:59:59:PM");
+  EXPECT_TRUE(ParseDateInvariant(saved, "dd-MM-yyyy hh:mm:ss:tt").has_value());
+  clock.Set(DateTime{std::numeric_limits<std::int64_t>::min()});
+  EXPECT_EQ(clock.Now(), ManualClock::Earliest());
+  EXPECT_EQ(DateTime::FormatIso(clock.Now()), "0001-01-01T00:00:00");
 }
 
 TEST(SystemClockTime, IsTheMachinesTimeShiftedByItsZone) {

@@ -45,6 +45,7 @@ TEST(LocaleTableTest, LoadErrorsSayWhereAndWhat) {
       {"locale_array.json", R"(["a"])", {"locale_array.json", "object", "array"}},
       {"locale_number.json", R"({"a": "A", "count": 3})", {"locale_number.json", "'count'"}},
       {"locale_nested.json", R"({"menu": {"play": "Play"}})", {"'menu'"}},
+      {"locale_huge.json", "{\"a\": \"A\",\n \"n\": -1e400}", {"locale_huge.json:2:12:", "overflow"}},
   };
   for (const Case& c : cases) {
     const std::string path = c.text != nullptr

@@ -100,6 +100,10 @@ TEST(SettingsTest, LoadErrorsNameTheFileAndTheKey) {
       {"{}", {"server.port=70000"}, {"override 'server.port=70000'", "'server.port'"}},
       {"{}", {"server.port=80.5"}, {"'server.port'", "integer"}},
       {"{}", {"time.frameRate=fast"}, {"'time.frameRate'", "integer", "string"}},
+      // The same bounds as --fps and --physics-hz: a frame rate that no run could keep up.
+      {"{}", {"time.frameRate=100000000"}, {"'time.frameRate'", "1 to 1000"}},
+      {"{}", {"time.physicsRate=0"}, {"'time.physicsRate'", "1 to 1000"}},
+      {"{\n \"format\": 1, \"comment\": 1e999}", {}, {"settings_case.json:2:30:", "overflow"}},
       {"{}", {"nope=1"}, {"'nope'", "unknown"}},
       {"{}", {"culture"}, {"override 'culture'", "key=value"}},
       {"{}", {"=1"}, {"key=value"}},

@@ -29,7 +29,7 @@ TEST_F(StatisticsTest, ANewGameCountsLineZeroAtTheAverageRateOfThreeLines) {
   Toggle();
   EXPECT_TRUE(Shown("/Ui/StatsWindow"));
   // 15 a sale, 60 / 5 sales a minute; 1 unit every (3 + 4 + 5) / 3 seconds.
-  EXPECT_EQ(Figures(), (std::vector<std::string>{"$180/min", "$15", "15.0/min", "4.00 sec"}));
+  EXPECT_EQ(Figures(), (std::vector<std::string>{"180/min", "15", "15.0/min", "4.00 sec"}));
 }
 
 TEST_F(StatisticsTest, OpenLinesAndFactoryLinesAddTheirShare) {
@@ -39,13 +39,14 @@ TEST_F(StatisticsTest, OpenLinesAndFactoryLinesAddTheirShare) {
     std::vector<std::string> figures;
   };
   const Case cases[] = {
-      {"en-US", true, false, false, {"$8.6K/min", "$715", "15.0/min", "5.00 sec"}},
-      {"de-DE", true, false, false, {"$8,6K/min", "$715", "15,0/min", "5,00 sec"}},
-      {"en-US", false, true, false, {"$180/min", "$15", "45.0/min", "4.00 sec"}},
-      {"ru-RU", true, true, true, {"$8,6K/min", "$715", "90,0/min", "5,00 sec"}},
+      {"en-US", true, false, false, {"8.6K/min", "715", "15.0/min", "5.00 sec"}},
+      {"de-DE", true, false, false, {"8,6K/min", "715", "15,0/min", "5,00 sec"}},
+      {"en-US", false, true, false, {"180/min", "15", "45.0/min", "4.00 sec"}},
+      {"ru-RU", true, true, true, {"8,6K/min", "715", "90,0/min", "5,00 sec"}},
   };
   for (const Case& c : cases) {
     store = MemoryStore();
+    store.SetInt("_openedFactoryLineByIndex", 1);
     if (c.line1) store.SetInt("shopLinePreferens1", 1);
     if (c.factory1) store.SetInt("_openedFactoryLine1", 1);
     if (c.factory2) store.SetInt("_openedFactoryLine2", 1);
@@ -67,7 +68,7 @@ TEST_F(StatisticsTest, TheFiguresStayUntilTheWindowIsToggledAgain) {
   // Closing takes them afresh: line 0 now earns 15.75 in 3.98 seconds.
   Toggle();
   EXPECT_FALSE(Shown("/Ui/StatsWindow"));
-  EXPECT_EQ(Figures(), (std::vector<std::string>{"$8.6K/min", "$715.7", "15.0/min", "4.99 sec"}));
+  EXPECT_EQ(Figures(), (std::vector<std::string>{"8.6K/min", "715.7", "15.0/min", "4.99 sec"}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class GeneralUpgradesTest : public UpgradesScene {
   void RunGeneral(int openShopLines = 2) {
     for (int i = 1; i < openShopLines; ++i)
       store.SetInt("shopLinePreferens" + std::to_string(i), 1);
+    store.SetInt("_openedFactoryLineByIndex", 1);
     store.SetInt("_openedFactoryLine1", 1);
     RunFixture("general");
   }

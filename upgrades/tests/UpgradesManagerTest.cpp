@@ -32,9 +32,9 @@ TEST_F(UpgradesManagerTest, SellerWindowShowsTheLineInItsTexts) {
   // Line 0 sells for 15 (1500 with a multiplier of 100), line 1 for 700; the
   // next level promises 7 % more, whatever the line's own growth.
   const Case cases[] = {
-      {0, 1, "5.50sec", "15$", "1.1", "15"},
-      {0, 100, "5.50sec", "1.5K$", "105.0", "15"},
-      {1, 1, "4.00sec", "700$", "49.0", "2K"},
+      {0, 1, "5.50 sec", "15", "1.1", "15"},
+      {0, 100, "5.50 sec", "1.5K", "105.0", "15"},
+      {1, 1, "4.00 sec", "700", "49.0", "2K"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line * 1000 + c.multiplier);
@@ -58,7 +58,7 @@ TEST_F(UpgradesManagerTest, SaleDurationOfALineNeverOpenedReadsZero) {
   Run(WithReplaced(UpgradesFixture("seller"), R"({"name": "Line1", )",
                    R"({"name": "Line1", "active": false, )"));
   Window().OpenSellerWindow(1);
-  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Speed"), "0.00sec");
+  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Speed"), "0.00 sec");
 }
 
 TEST_F(UpgradesManagerTest, PaidUpgradeNeedsTheWholePrice) {
@@ -133,7 +133,7 @@ TEST_F(UpgradesManagerTest, SelectingALineKeepsTheCounterOfTheLineLastOpened) {
   Press("/Upgrades/SellerWindow/Close");
   Window().SetID(1);
   EXPECT_DOUBLE_EQ(Window().priceUpgrade, 2000);
-  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Earning"), "700$");
+  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Earning"), "700");
   EXPECT_FALSE(Shown("/Upgrades/SellerWindow"));
   Window().UpgradeSeller();
   EXPECT_EQ(Line(1).LevelSeller(), 1);
@@ -149,7 +149,7 @@ TEST_F(UpgradesManagerTest, AdUpgradeWorksOnTheLastLineWithTheWindowClosed) {
   EXPECT_EQ(Line(1).LevelSeller(), 1);
   EXPECT_DOUBLE_EQ(Money(), 0);
   EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Level"), "Level 2");
-  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Speed"), "3.98sec");
+  EXPECT_EQ(TextOf("/Upgrades/SellerWindow/Speed"), "3.98 sec");
   EXPECT_FLOAT_EQ(Fill("/Upgrades/SellerWindow/Progress"), 0.1f);
   EXPECT_EQ(SavedInt("progressManagerValue1"), 1);
   EXPECT_EQ(LastClip("/Upgrades"), "upgrade");

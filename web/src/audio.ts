@@ -1,10 +1,18 @@
-import { hashOf } from "./palette";
+import { Music } from "./sound/Music";
+import { notesFor, playNotes } from "./sound/effects";
 
-// The game's sounds as short synthesized tones: each clip name gets a note
-// and a timbre of its own. Browsers start audio only after a gesture, so the
-// context is made (or resumed) on the first one.
+// The game's sounds, synthesised in code (src/sound), and a light music
+// loop under them. Browsers start audio only after a gesture, so the context
+// is made (or resumed) on the first one. While the game mutes its sound (a
+// promotional video plays) everything falls silent, the music too.
 export class Sound {
   private context: AudioContext | null = null;
+  private master: GainNode | null = null;
+  private music: Music | null = null;
+  private muted = false;
+  // The player's settings for the game's sound effects.
+  effectsMuted = false;
+  level = 1;
 
   unlock(): void {
     if (!this.context) {
@@ -13,32 +21,25 @@ export class Sound {
       } catch {
         return;
       }
+      this.master = this.context.createGain();
+      this.master.connect(this.context.destination);
+      this.master.gain.value = this.muted ? 0 : 1;
+      this.music = new Music(this.context, this.master);
     }
     if (this.context.state === "suspended") void this.context.resume();
+    this.music?.start();
+  }
+
+  setMuted(muted: boolean): void {
+    if (muted === this.muted) return;
+    this.muted = muted;
+    if (this.master && this.context) this.master.gain.setTargetAtTime(muted ? 0 : 1, this.context.currentTime, 0.05);
   }
 
   play(clip: string, volume: number): void {
     const ctx = this.context;
-    if (!ctx || ctx.state !== "running" || !clip) return;
-    const h = hashOf(clip);
-    const scale = [0, 2, 4, 7, 9, 12, 14, 16];
-    const frequency = 392 * Math.pow(2, scale[h % scale.length] / 12);
-    const types: OscillatorType[] = ["sine", "triangle", "square"];
-    const now = ctx.currentTime;
-    const length = 0.12 + ((h >>> 8) % 4) * 0.05;
-    const gain = ctx.createGain();
-    const level = 0.12 * Math.max(0, Math.min(1, volume));
-    gain.gain.setValueAtTime(0, now);
-    gain.gain.linearRampToValueAtTime(level, now + 0.01);
-    gain.gain.exponentialRampToValueAtTime(0.0001, now + length);
-    gain.connect(ctx.destination);
-    const osc = ctx.createOscillator();
-    osc.type = types[(h >>> 4) % types.length];
-    osc.frequency.setValueAtTime(frequency, now);
-    // A rising second note for clips whose name hashes that way: a chirp.
-    if ((h >>> 12) % 2 === 0) osc.frequency.linearRampToValueAtTime(frequency * 1.5, now + length);
-    osc.connect(gain);
-    osc.start(now);
-    osc.stop(now + length + 0.02);
+    if (!ctx || !this.master || ctx.state !== "running" || !clip || this.muted) return;
+    if (this.effectsMuted || this.level <= 0) return;
+    playNotes(ctx, this.master, notesFor(clip), this.level * Math.max(0, Math.min(1, volume)));
   }
 }

@@ -1,18 +1,29 @@
+import "@fontsource-variable/nunito";
 import "./style.css";
+import "./theme.css";
 import { Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
-import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
+import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
+import { Announcer } from "./announcer";
+import { AwayReport } from "./awayReport";
+import { Hotkeys } from "./hotkeys";
+import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
+import { Recovery, download } from "./recovery";
 import { Services } from "./services";
+import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
+import { Juice } from "./juice/Juice";
+import { clock } from "./juice/clock";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
 const status = document.getElementById("status")!;
+const saving = document.getElementById("saving")!;
 
 const stage = new Stage(stageElement);
 const model = new SceneModel();
@@ -44,22 +55,57 @@ try {
 }
 
 const connection = new Connection(onMessage, onOpen, onClose);
+const announcer = new Announcer(document.body, model);
+const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
-  connection.send({ type: "press", id }),
+  void away.guard(id, () => connection.send({ type: "press", id })),
 );
+const juice = new Juice(document.getElementById("ui")!, model);
 const services = new Services(document.getElementById("services")!, connection);
-const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
+// A new notation or language starts the game again: an offline amount not
+// yet collected is asked about first.
+const settings = new SettingsPanel(
+  document.getElementById("services")!,
+  (m) => (m.type === "settings" && m.values.notation !== undefined ? void away.beforeRestart(() => connection.send(m)) : connection.send(m)),
+  applySettings,
+);
+const languages = new LanguageSwitch(settings.extras, (m) => void away.beforeRestart(() => connection.send(m)));
+new Hotkeys(settings);
+const recovery = new Recovery(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
+
+// Less motion when the player asks for it here or in the system's settings.
+const systemReducesMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)");
+function applySettings(v: SettingsValues): void {
+  sound.effectsMuted = v.effectsMuted;
+  sound.level = v.effectsVolume;
+  const calm = v.reduceMotion || systemReducesMotion?.matches === true;
+  world.calm = calm;
+  document.documentElement.classList.toggle("reduce-motion", calm);
+}
+systemReducesMotion?.addEventListener?.("change", () => {
+  if (settings.current) applySettings(settings.current);
+});
+// A short buzz under the finger for each control pressed, where the device can.
+document.addEventListener(
+  "pointerdown",
+  (e) => {
+    if (!settings.current?.vibration || !(e.target instanceof Element) || !e.target.closest(".ui-button, button")) return;
+    navigator.vibrate?.(12);
+  },
+  { capture: true },
+);
 
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
   connection.send({ type: "viewport", w, h });
 }
 
+// The world fills the whole window; the interface keeps to the stage's column.
 function layout(): void {
   stage.layout();
-  world.resize(stage.width, stage.height);
+  world.resize(window.innerWidth, window.innerHeight);
   overlay.relayout();
 }
 
@@ -76,6 +122,8 @@ function onClose(reason: string): void {
 function applied(changes: Changes): void {
   world.update(changes);
   overlay.update(changes);
+  away.refresh();
+  announcer.refresh();
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
@@ -97,24 +145,36 @@ function onScene(m: SceneMessage): void {
   world.clear();
   overlay.clear();
   services.clear();
+  away.clear();
+  announcer.clear();
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
+  juice.reset();
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
+  setPageLanguage(m.language);
+  settings.relabel();
 }
 
 function onDelta(m: DeltaMessage): void {
   frame = m.frame;
   applied(model.apply(m));
-  for (const t of m.triggers ?? []) world.pulse(t.id);
-  for (const p of m.particles ?? []) world.burst(p.id, p.count);
+  for (const t of m.triggers ?? []) world.pulse(t.id, t.trigger);
+  // An effect on the interface (the level-up's glow) sparkles where it sits;
+  // one in the world bursts where it is.
+  for (const p of m.particles ?? []) {
+    if (model.component(p.id, "ScreenPlacement")) juice.sparkle(p.id);
+    else world.burst(p.id, p.count);
+  }
   const muted = overlay.videoPlaying();
+  sound.setMuted(muted);
   for (const s of m.sounds ?? []) {
     const source = model.component(s.id, "SoundSource");
     if (muted || source?.fields.mute === true) continue;
     sound.play(s.clip, s.volume);
   }
+  juice.update();
   setScreen(m.cursor, m.keepAwake);
 }
 
@@ -131,11 +191,27 @@ function onMessage(m: ServerMessage): void {
     case "purchase":
       return services.showPurchase(m.product, m.price);
     case "ad":
+      sound.play(m.showing ? "ad-start" : "ad-end", 1);
       return services.showAd(m.showing);
     case "url":
       return services.openUrl(m.url);
     case "notification":
       return services.notify(m.title, m.text);
+    case "settings":
+      return settings.take(m);
+    case "away":
+      return away.take(m);
+    case "recovery":
+      return recovery.show(m);
+    case "restored":
+      return recovery.restored();
+    case "export":
+      return download(m.name, m.data);
+    case "saving":
+      // The game keeps playing and keeps trying; the player should know.
+      saving.hidden = m.ok;
+      saving.textContent = m.ok ? "" : (m.message ?? "");
+      return;
     case "ended":
       showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
       return;
@@ -167,6 +243,7 @@ function tick(now: number): void {
   const dt = Math.min(0.1, (now - last) / 1000);
   last = now;
   world.render(dt);
+  juice.frame(dt);
   requestAnimationFrame(tick);
 }
 
@@ -192,6 +269,11 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
+    // Holds the client's animations still at time t (for screenshots that
+    // are the same every time), or lets them go on.
+    hold: (t: number) => clock.hold(t),
+    release: () => clock.release(),
+    stats: () => world.stats,
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());

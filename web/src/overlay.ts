@@ -21,6 +21,33 @@ function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
   return v === undefined || v === null ? fallback : (v as T);
 }
 
+// A control's role and accessible name: its caption, else what its picture
+// or its object is called ("OfflineButton": "Offline button").
+function describeControl(e: HTMLElement, control: boolean, caption: string, sprite: string, objectName: string): void {
+  if (!control) {
+    e.removeAttribute("role");
+    e.removeAttribute("tabindex");
+    e.removeAttribute("aria-label");
+    e.removeAttribute("aria-disabled");
+    return;
+  }
+  e.setAttribute("role", "button");
+  e.tabIndex = 0;
+  const plain = caption.replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
+  e.setAttribute("aria-label", plain || spokenName(sprite) || spokenName(objectName));
+  e.setAttribute("aria-disabled", String(e.classList.contains("locked")));
+}
+
+function spokenName(name: string): string {
+  const words = name
+    .replace(/[_-]+/g, " ")
+    .replace(/([a-z])([A-Z])/g, "$1 $2")
+    .replace(/\b(on|off)\b/gi, "")
+    .trim()
+    .toLowerCase();
+  return words ? words[0].toUpperCase() + words.slice(1) : "";
+}
+
 function className(name: string): string {
   return name.toLowerCase().replace(/[^a-z0-9_-]+/g, "-");
 }
@@ -99,6 +126,12 @@ export class Overlay {
       w = { element, signature: "" };
       this.widgets.set(id, w);
       this.root.appendChild(element);
+      // Controls are buttons to the keyboard and to assistive technology.
+      element.addEventListener("keydown", (event) => {
+        if (!element.classList.contains("ui-button") || (event.key !== "Enter" && event.key !== " ")) return;
+        event.preventDefault();
+        element.click();
+      });
       element.addEventListener("click", (event) => {
         const b = this.model.component(id, "Button");
         if (!b) return;
@@ -116,6 +149,7 @@ export class Overlay {
 
     e.classList.toggle("ui-button", button !== undefined);
     e.classList.toggle("locked", button !== undefined && !(button.enabled && field(button, "interactable", true)));
+    describeControl(e, button !== undefined, text ? String(field(text, "text", "")) : "", image ? field(image, "sprite", "") : "", node.state.name);
     e.classList.toggle("ui-image", image !== undefined);
     // Pictures and controls take the pointer; bare text lets it through to the world.
     e.style.pointerEvents = image || button ? "auto" : "none";

@@ -45,8 +45,28 @@ const WORDS: [string, Rgba][] = [
   ["black", { r: 40, g: 40, b: 46, a: 255 }],
 ];
 
+// The interface's own surfaces, in the game's palette.
+const NAMED: Record<string, Rgba> = {
+  window: { r: 255, g: 246, b: 230, a: 255 },
+  panel: { r: 255, g: 246, b: 230, a: 255 },
+  button: { r: 246, g: 164, b: 72, a: 255 },
+  buy_on: { r: 92, g: 194, b: 110, a: 255 },
+  buy_off: { r: 190, g: 180, b: 194, a: 255 },
+  bar: { r: 79, g: 195, b: 161, a: 255 },
+  shade: { r: 20, g: 12, b: 28, a: 255 },
+};
+
+// A control's two pictures: "…_on" can be used (green, "go"), "…_off" cannot
+// (grey), whatever else the name says.
+const ON: Rgba = { r: 92, g: 190, b: 110, a: 255 };
+const OFF: Rgba = { r: 150, g: 150, b: 158, a: 255 };
+
 export function spriteColor(name: string): Rgba {
+  const named = NAMED[name];
+  if (named) return named;
   const lower = name.toLowerCase();
+  if (lower.endsWith("_on")) return ON;
+  if (lower.endsWith("_off")) return OFF;
   for (const [word, color] of WORDS) if (lower.includes(word)) return color;
   const hue = hashOf(name) % 360;
   return hslToRgb(hue, 0.45, 0.72);

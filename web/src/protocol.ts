@@ -57,6 +57,46 @@ export interface RefusedMessage {
   id?: number;
 }
 
+// The player's settings, kept by the game in the save (docs/client-protocol.md).
+export interface SettingsValues {
+  effectsMuted: boolean;
+  effectsVolume: number;
+  notation: "letters" | "scientific" | "engineering";
+  reduceMotion: boolean;
+  vibration: boolean;
+  reminders: boolean;
+}
+
+export interface SettingsMessage {
+  type: "settings";
+  values: SettingsValues;
+  version: string;
+  save: string;
+}
+
+// What the game offers for the time it was closed (docs/client-protocol.md).
+export interface AwayMessage {
+  type: "away";
+  window: number | null;
+  button: number | null;
+  seconds: number;
+  creditedMinutes: number;
+  capped: boolean;
+  total: number;
+  totalText: string;
+  doubledText: string;
+  lines: { line: number; amount: number; text: string }[];
+  forfeit: number[];
+}
+
+// The save does not open: the backups to choose from.
+export interface RecoveryMessage {
+  type: "recovery";
+  save: string;
+  problem: string;
+  backups: { name: string; time: string; money: string; opens: boolean; problem: string }[];
+}
+
 export type ServerMessage =
   | SceneMessage
   | DeltaMessage
@@ -65,6 +105,12 @@ export type ServerMessage =
   | { type: "ad"; showing: boolean }
   | { type: "url"; url: string }
   | { type: "notification"; channel: string; title: string; text: string }
+  | SettingsMessage
+  | AwayMessage
+  | RecoveryMessage
+  | { type: "restored"; backup: string; aside: string }
+  | { type: "export"; name: string; data: string }
+  | { type: "saving"; ok: boolean; message?: string }
   | { type: "ended" };
 
 export type TouchPhase = "began" | "moved" | "stationary" | "ended" | "canceled";
@@ -87,4 +133,7 @@ export type ClientMessage =
   | { type: "quit" }
   | { type: "purchase"; action: "confirm" | "cancel" }
   | { type: "ad-closed"; rewarded: boolean }
-  | { type: "language"; value: string };
+  | { type: "language"; value: string }
+  | { type: "settings"; values: Partial<SettingsValues> }
+  | { type: "restore"; backup: string }
+  | { type: "export" };

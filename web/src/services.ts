@@ -111,6 +111,7 @@ export class Services {
   private toast(title: string): HTMLElement {
     const toast = document.createElement("div");
     toast.className = "toast";
+    toast.setAttribute("role", "status");
     const heading = document.createElement("strong");
     heading.textContent = title;
     toast.appendChild(heading);

@@ -1,5 +1,6 @@
 import * as THREE from "three";
 import { parseRichText } from "./richText";
+import { FONT_STACK } from "./models/signs";
 
 export interface TextImage {
   texture: THREE.CanvasTexture;
@@ -13,12 +14,12 @@ export interface TextImage {
 export function textTexture(source: string, color: string, background: string | null): TextImage {
   const lines = parseRichText(source);
   const fontPx = 64;
-  const pad = background ? 24 : 10;
+  const pad = background ? 24 : 12;
   const lineHeight = fontPx * 1.2;
   const canvas = document.createElement("canvas");
   const ctx = canvas.getContext("2d")!;
   const font = (bold: boolean, italic: boolean) =>
-    `${italic ? "italic " : ""}${bold ? "700" : "600"} ${fontPx}px system-ui, "Segoe UI", "Noto Color Emoji", sans-serif`;
+    `${italic ? "italic " : ""}${bold ? "900" : "800"} ${fontPx}px ${FONT_STACK}`;
   let width = 0;
   const widths = lines.map((line) =>
     line.reduce((w, run) => {
@@ -43,10 +44,16 @@ export function textTexture(source: string, color: string, background: string | 
     for (const run of line) {
       ctx.font = font(!!run.bold, !!run.italic);
       if (!background) {
-        ctx.lineWidth = 10;
-        ctx.strokeStyle = "rgba(255,255,255,0.9)";
+        // A soft shadow under a white rim: the label stands off the ground.
+        ctx.save();
+        ctx.shadowColor = "rgba(43, 34, 51, 0.35)";
+        ctx.shadowOffsetY = 4;
+        ctx.shadowBlur = 6;
+        ctx.lineWidth = 12;
+        ctx.strokeStyle = "rgba(255,255,255,0.95)";
         ctx.lineJoin = "round";
         ctx.strokeText(run.text, x, y);
+        ctx.restore();
       }
       ctx.fillStyle = run.color ?? color;
       ctx.fillText(run.text, x, y);

@@ -5,12 +5,25 @@ import { css, parseColor, spriteColor, tint } from "./palette";
 import { cssColor } from "./richText";
 import { spriteTexture } from "./sprites";
 import { dotTexture, pictureTexture, stripeTexture, textTexture } from "./textTexture";
+import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
+import { Surroundings, skyTexture } from "./models/environment";
+import { Batches } from "./models/Batches";
+import { mainStorage } from "./models/places";
+import { badgeSign, buttonSign, namePlate } from "./models/signs";
+import { Particles, type Look } from "./juice/Particles";
+import { clock } from "./juice/clock";
 
 const DEG = Math.PI / 180;
 const LABEL_HEIGHT = 0.45;
 // World units per unit of font size, for texts that sit in the world.
 const WORLD_FONT = 0.02;
-const MAX_PARTICLES = 600;
+// How fast drawn things close on where the scene puts them (per second):
+// the server's frames come unevenly, the display's evenly.
+const FOLLOW = 14;
+// Further than this in one frame is a jump, not a move.
+const JUMP = 4;
+// World pictures that a model draws instead: a pile's and a shelf's stages.
+const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
 
 // The game's world is left-handed (y up, z forward, like the engine's
 // cameras); three.js is right-handed. Mirroring z maps one onto the other:
@@ -31,9 +44,19 @@ interface Visual {
   group: THREE.Group;
   body?: THREE.Mesh | THREE.Sprite;
   label?: THREE.Sprite | THREE.Mesh;
+  model?: Model;
   signature: string;
   baseScale: THREE.Vector3;
   stripes?: THREE.Texture;
+  // Where the scene puts it; the group follows smoothly.
+  target: THREE.Vector3;
+  placed: boolean;
+  speed: number;
+  heading: number | undefined;
+  trigger: string;
+  triggerAt: number;
+  badge: boolean;
+  release?: () => void;
 }
 
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
@@ -41,6 +64,12 @@ interface Visual {
 interface Widget {
   sprite: THREE.Sprite;
   signature: string;
+  target: THREE.Vector3;
+  placed: boolean;
+  born: number;
+  // A picture stage drawn as a model (the shop's shelf) instead of the sprite.
+  model?: Model;
+  stage: number;
 }
 
 export interface Pick {
@@ -49,12 +78,37 @@ export interface Pick {
   press: boolean;
 }
 
-interface Particle {
-  sprite: THREE.Sprite;
-  velocity: THREE.Vector3;
-  age: number;
-  life: number;
+const PALETTE_SHELF = "#d9924a";
+
+function paperTexture(color: string, round: boolean): () => THREE.Texture {
+  return () => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 32;
+    const ctx = canvas.getContext("2d")!;
+    ctx.fillStyle = color;
+    if (round) {
+      ctx.beginPath();
+      ctx.arc(16, 16, 14, 0, Math.PI * 2);
+      ctx.fill();
+      ctx.strokeStyle = "rgba(150,90,10,0.8)";
+      ctx.lineWidth = 3;
+      ctx.beginPath();
+      ctx.arc(16, 16, 9, 0, Math.PI * 2);
+      ctx.stroke();
+    } else ctx.fillRect(8, 4, 16, 24);
+    const t = new THREE.CanvasTexture(canvas);
+    t.colorSpace = THREE.SRGBColorSpace;
+    return t;
+  };
 }
+const CONFETTI: Look[] = ["#e8577e", "#ffd166", "#7fd1b9", "#9fd3f0", "#c084fc"].map((c) => ({
+  key: `confetti:${c}`,
+  texture: paperTexture(c, false),
+  gravity: 4,
+}));
+const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), gravity: 5 };
+const SPARK_LOOK: Look = { key: "spark", texture: () => dotTexture("rgba(255, 244, 200, 1)"), gravity: 0.5 };
+const hitMaterial = new THREE.MeshBasicMaterial({ visible: false });
 
 const shapes = {
   box: new THREE.BoxGeometry(1, 1, 1),
@@ -75,40 +129,97 @@ export class World {
   private readonly widgets = new Map<number, Widget>();
   private readonly proxyMaterial = new THREE.MeshBasicMaterial({ visible: false });
   private readonly pulses = new Map<number, { start: number; duration: number }>();
+  // The player asked for less motion: no pulses, no particles.
+  calm = false;
   private readonly emitters = new Map<number, number>(); // id → particles owed
-  private readonly particles: Particle[] = [];
+  private readonly particles: Particles;
+  private readonly looks = new Map<number, Look>();
   private readonly raycaster = new THREE.Raycaster();
+  private readonly surroundings = new Surroundings();
+  private readonly batches: Batches;
+  private readonly sun = new THREE.DirectionalLight("#fff1dc", 2.2);
+  private readonly cameraTarget = { position: new THREE.Vector3(), placed: false };
+  private readonly frame: ModelFrame = {
+    t: 0,
+    dt: 0,
+    trigger: "",
+    since: Infinity,
+    state: "",
+    speed: 0,
+    heading: undefined,
+    stage: -1,
+    offset: [0, 0],
+  };
+  private boundsDirty = true;
+  private floorY = 0;
   private cameraId: number | undefined;
 
   constructor(
     canvas: HTMLCanvasElement,
     private readonly model: SceneModel,
   ) {
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true });
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, powerPreference: "high-performance" });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
-    this.scene.background = new THREE.Color("#f4ede4");
-    this.scene.add(new THREE.HemisphereLight("#ffffff", "#b9a89a", 1.6));
-    const sun = new THREE.DirectionalLight("#ffffff", 1.4);
-    sun.position.set(4, 10, 6);
-    this.scene.add(sun);
+    this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
+    this.renderer.toneMappingExposure = 1.05;
+    this.renderer.shadowMap.enabled = true;
+    this.renderer.shadowMap.type = THREE.PCFSoftShadowMap;
+    this.scene.background = skyTexture();
+    this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
+    // A warm key light with soft shadows over a sky-and-ground fill.
+    this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
+    this.sun.position.set(6, 14, 8);
+    this.sun.castShadow = true;
+    this.sun.shadow.mapSize.set(1024, 1024);
+    this.sun.shadow.bias = -0.0008;
+    this.sun.shadow.normalBias = 0.03;
+    this.sun.shadow.radius = 3;
+    const c = this.sun.shadow.camera;
+    c.left = c.bottom = -16;
+    c.right = c.top = 16;
+    c.near = 1;
+    c.far = 60;
+    this.scene.add(this.sun, this.sun.target);
+    this.scene.add(this.surroundings.root);
+    this.particles = new Particles(this.scene);
+    this.batches = new Batches(this.scene);
+    // Canvas signs are drawn in the game's font once it has loaded.
+    void document.fonts
+      ?.load(`800 64px "Nunito Variable"`, "Aa Яя")
+      .then(() => this.redraw())
+      .catch(() => undefined);
   }
 
   resize(width: number, height: number): void {
     this.renderer.setSize(width, height, false);
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
+    this.particles.resize(height, this.camera.fov);
+  }
+
+  // Builds every drawn thing anew (the font arrived).
+  private redraw(): void {
+    for (const v of this.visuals.values()) v.signature = "";
+    for (const w of this.widgets.values()) w.signature = "";
+    for (const id of [...this.visuals.keys(), ...this.widgets.keys()]) {
+      this.updateVisual(id);
+      this.updateWidget(id);
+    }
   }
 
   clear(): void {
     for (const id of [...this.visuals.keys()]) this.dropVisual(id);
     for (const id of [...this.proxies.keys()]) this.dropProxy(id);
     for (const id of [...this.widgets.keys()]) this.dropWidget(id);
-    for (const p of this.particles) this.dropParticle(p);
-    this.particles.length = 0;
+    this.particles.clear();
+    this.batches.clear();
+    this.looks.clear();
     this.pulses.clear();
     this.emitters.clear();
     this.cameraId = undefined;
+    this.cameraTarget.placed = false;
+    this.boundsDirty = true;
   }
 
   update(changes: Changes): void {
@@ -118,6 +229,7 @@ export class World {
       this.dropWidget(id);
       this.emitters.delete(id);
       this.pulses.delete(id);
+      this.looks.delete(id);
     }
     for (const id of changes.touched) {
       this.updateVisual(id);
@@ -125,11 +237,22 @@ export class World {
       this.updateWidget(id);
       this.updateEmitter(id);
     }
+    if (changes.structure) this.boundsDirty = true;
     if (changes.structure || this.cameraId === undefined || !this.model.get(this.cameraId)) this.findCamera();
     if (this.cameraId !== undefined && (changes.touched.has(this.cameraId) || changes.structure)) this.placeCamera();
   }
 
-  pulse(id: number): void {
+  // An animator trigger: a model plays the matching motion; anything else
+  // pulses.
+  pulse(id: number, trigger = ""): void {
+    const visual = this.visuals.get(id);
+    if (visual?.model) {
+      visual.trigger = trigger;
+      visual.triggerAt = clock.t;
+      // A seller's sale gives off coins over the counter.
+      if (!this.calm && trigger === "next" && this.model.get(id)?.state.name === "Seller") this.celebrate(id, "coins", 8);
+      return;
+    }
     const animator = this.model.component(id, "Animator");
     const speed = Math.max(0.1, field(animator, "speed", 1));
     this.pulses.set(id, { start: performance.now(), duration: 350 / speed });
@@ -139,13 +262,148 @@ export class World {
     const system = this.model.component(id, "ParticleSystem");
     const rate = field(system, "emissionRate", 10);
     const n = Math.min(40, Math.max(8, Math.round(rate))) * Math.min(count, 3);
-    for (let i = 0; i < n; ++i) this.emit(id);
+    this.emit(id, n);
+  }
+
+  // Where the world draws a burst of its own (a sale's coins, a level-up).
+  celebrate(id: number, kind: "coins" | "confetti", n: number): void {
+    if (!this.model.get(id)) return;
+    const at = toThree(this.model.worldPosition(id));
+    if (kind === "coins") this.particles.burst(COIN_LOOK, at.add(new THREE.Vector3(0, 1, 0)), n, 0.32, 1.4, 3.2);
+    else for (const look of CONFETTI) this.particles.burst(look, at, Math.ceil(n / CONFETTI.length), 0.2, 4, 4.5);
   }
 
   render(dt: number): void {
+    const step = clock.advance(dt);
+    if (this.boundsDirty) this.fitSurroundings();
+    this.follow(step, dt);
     this.animatePulses();
-    this.animateParticles(dt);
+    this.animateParticles(step);
+    this.aimSun();
+    this.scene.updateMatrixWorld();
+    this.batches.sync();
     this.renderer.render(this.scene, this.camera);
+  }
+
+  // For the benchmark: what one frame costs the GPU.
+  get stats(): { calls: number; triangles: number; particles: number } {
+    const r = this.renderer.info.render;
+    return { calls: r.calls, triangles: r.triangles, particles: this.particles.count };
+  }
+
+  // Every drawn thing closes on where the scene puts it; models get their
+  // frame (motion, triggers, stages) and play their animations.
+  private follow(step: number, dt: number): void {
+    const k = clock.still ? 1 : 1 - Math.exp(-FOLLOW * dt);
+    const f = this.frame;
+    f.t = clock.t;
+    f.dt = step;
+    if (this.cameraTarget.placed) {
+      const d = this.camera.position.distanceTo(this.cameraTarget.position);
+      if (d > JUMP * 3) this.camera.position.copy(this.cameraTarget.position);
+      else this.camera.position.lerp(this.cameraTarget.position, k);
+    }
+    for (const [id, v] of this.visuals) {
+      if (!v.group.visible) continue;
+      const before = v.group.position.clone();
+      if (!v.placed || before.distanceTo(v.target) > JUMP) v.group.position.copy(v.target);
+      else v.group.position.lerp(v.target, k);
+      v.placed = true;
+      const moved = v.group.position.clone().sub(before);
+      moved.y = 0;
+      const speed = dt > 0 ? moved.length() / dt : 0;
+      v.speed += (speed - v.speed) * Math.min(1, dt * 8);
+      if (speed > 0.2) v.heading = Math.atan2(moved.x, moved.z);
+      if (v.badge) {
+        const b = 1 + 0.12 * Math.sin(clock.t * 6);
+        v.group.scale.copy(v.baseScale).multiplyScalar(b);
+        v.group.position.y += Math.sin(clock.t * 3) * 0.06;
+      }
+      if (!v.model?.tick) {
+        if (v.model?.turns && v.heading !== undefined) v.model.root.rotation.y = v.heading;
+        continue;
+      }
+      const animator = this.model.component(id, "Animator");
+      f.trigger = v.trigger;
+      f.since = v.trigger ? clock.t - v.triggerAt : Infinity;
+      f.state = String(animator?.state?.state ?? "");
+      f.speed = v.speed;
+      f.heading = v.heading;
+      f.stage = this.stageOf(id);
+      const offset = field<number[]>(this.model.component(id, "MaterialView"), "textureOffset", [0, 0]);
+      f.offset[0] = offset[0];
+      f.offset[1] = offset[1];
+      v.model.tick(f);
+      if (v.model.turns && v.heading !== undefined) {
+        const r = v.model.root.rotation;
+        let d = v.heading - r.y;
+        d = Math.atan2(Math.sin(d), Math.cos(d));
+        r.y += d * Math.min(1, dt * 10);
+      }
+    }
+    for (const w of this.widgets.values()) {
+      if (!w.sprite.visible && !w.model) continue;
+      const o = w.model ? w.model.root : w.sprite;
+      if (!w.placed || o.position.distanceTo(w.target) > JUMP) o.position.copy(w.target);
+      else o.position.lerp(w.target, k);
+      w.placed = true;
+      if (w.model?.tick) {
+        f.stage = w.stage;
+        f.speed = 0;
+        f.trigger = "";
+        w.model.tick(f);
+      }
+      // A label that just appeared pops in.
+      const age = clock.t - w.born;
+      if (age < 0.3 && !clock.still) {
+        const pop = 1 + Math.sin((age / 0.3) * Math.PI) * 0.35;
+        w.sprite.scale.multiplyScalar(pop / (w.sprite.userData.pop ?? 1));
+        w.sprite.userData.pop = pop;
+      } else if (w.sprite.userData.pop) {
+        w.sprite.scale.multiplyScalar(1 / w.sprite.userData.pop);
+        w.sprite.userData.pop = undefined;
+      }
+    }
+  }
+
+  // The stage of the picture a storage shows: its pile's (a child's
+  // boxes_N) or, for the main storage, the shop's stock picture.
+  private stageOf(id: number): number {
+    const node = this.model.get(id);
+    if (!node) return -1;
+    const ids = node.state.name === "MainStorage" ? [this.model.find("/Shop/StockPicture") ?? -1] : node.children;
+    for (const c of ids) {
+      const sprite = field<string>(this.model.component(c, "Image"), "sprite", "");
+      const m = STAGE_PICTURE.exec(sprite);
+      if (m) return Number(m[2]);
+    }
+    return -1;
+  }
+
+  // The key light's shadows cover what the camera looks at.
+  private aimSun(): void {
+    const forward = new THREE.Vector3(0, 0, -1).applyQuaternion(this.camera.quaternion);
+    const p = this.camera.position;
+    const t = forward.y < -0.05 ? (this.floorY - p.y) / forward.y : 20;
+    const focus = p.clone().addScaledVector(forward, Math.min(t, 40));
+    focus.y = this.floorY;
+    this.sun.target.position.copy(focus);
+    this.sun.position.copy(focus).add(new THREE.Vector3(6, 14, 8));
+  }
+
+  private fitSurroundings(): void {
+    this.boundsDirty = false;
+    const box = new THREE.Box3();
+    let floor = Infinity;
+    for (const [id, v] of this.visuals) {
+      if (!v.model || !this.model.activeInHierarchy(id)) continue;
+      box.expandByPoint(v.target);
+      const name = this.model.get(id)?.state.name ?? "";
+      if (name === "Road" || /^Floor\d+$/.test(name)) floor = Math.min(floor, v.target.y);
+    }
+    if (floor === Infinity) floor = box.isEmpty() ? 0 : box.min.y;
+    this.floorY = floor;
+    this.surroundings.fit(box, floor);
   }
 
   // What a tap at a window point lands on: the nearest thing drawn or
@@ -156,21 +414,44 @@ export class World {
       ((clientX - rect.left) / rect.width) * 2 - 1,
       -((clientY - rect.top) / rect.height) * 2 + 1,
     );
+    this.camera.updateMatrixWorld();
     this.raycaster.setFromCamera(ndc, this.camera);
-    const targets: THREE.Object3D[] = [];
-    for (const v of this.visuals.values()) if (v.group.visible && v.body) targets.push(v.body);
-    for (const p of this.proxies.values()) if (p.visible) targets.push(p);
-    for (const w of this.widgets.values()) if (w.sprite.visible) targets.push(w.sprite);
-    for (const hit of this.raycaster.intersectObjects(targets, false)) {
-      for (let id: number | null = hit.object.userData.id as number; id !== null; ) {
-        const node = this.model.get(id);
-        if (!node) break;
-        if (this.model.activeInHierarchy(id)) {
-          if (this.model.component(id, "Button")?.enabled) return { id, press: true };
-          if (this.model.component(id, "Collider")?.enabled) return { id, press: false };
-        }
-        id = node.state.parent;
+    // Signs and labels are drawn over the world, so a tap on one is for it
+    // before anything drawn behind.
+    const top: THREE.Object3D[] = [];
+    const rest: THREE.Object3D[] = [];
+    for (const v of this.visuals.values()) {
+      if (!v.group.visible || !v.body) continue;
+      (v.body instanceof THREE.Sprite && v.body.material.depthTest === false ? top : rest).push(v.body);
+    }
+    for (const p of this.proxies.values()) if (p.visible) rest.push(p);
+    for (const w of this.widgets.values()) if (w.sprite.visible) top.push(w.sprite);
+    // Among the things drawn on top, a sign hit itself wins over a label
+    // that passes the tap to its owner (the label's blank margin may lie
+    // over a sign).
+    for (const targets of [top, rest]) {
+      let inherited: Pick | undefined;
+      for (const hit of this.raycaster.intersectObjects(targets, false)) {
+        const id = hit.object.userData.id as number;
+        const found = this.takerOf(id);
+        if (found && found.id === id) return found;
+        inherited ??= found;
       }
+      if (inherited) return inherited;
+    }
+    return undefined;
+  }
+
+  // The nearest of an object and its parents that takes presses or taps.
+  private takerOf(start: number): Pick | undefined {
+    for (let id: number | null = start; id !== null; ) {
+      const node = this.model.get(id);
+      if (!node) return undefined;
+      if (this.model.activeInHierarchy(id)) {
+        if (this.model.component(id, "Button")?.enabled) return { id, press: true };
+        if (this.model.component(id, "Collider")?.enabled) return { id, press: false };
+      }
+      id = node.state.parent;
     }
     return undefined;
   }
@@ -179,6 +460,8 @@ export class World {
   // hints), or undefined when it is behind the camera.
   screenPoint(id: number, rect: DOMRect): { x: number; y: number } | undefined {
     if (!this.model.get(id)) return undefined;
+    // The camera may have been placed since the last frame was drawn.
+    this.camera.updateMatrixWorld();
     const p = toThree(this.model.worldPosition(id)).project(this.camera);
     if (p.z > 1 || p.z < -1) return undefined;
     return { x: rect.left + ((p.x + 1) / 2) * rect.width, y: rect.top + ((1 - p.y) / 2) * rect.height };
@@ -198,11 +481,14 @@ export class World {
   private placeCamera(): void {
     if (this.cameraId === undefined) return;
     const c = this.model.component(this.cameraId, "Camera");
-    this.camera.position.copy(toThree(this.model.worldPosition(this.cameraId)));
+    this.cameraTarget.position.copy(toThree(this.model.worldPosition(this.cameraId)));
+    if (!this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
+    this.cameraTarget.placed = true;
     this.camera.rotation.copy(eulerOf(this.model.get(this.cameraId)!.state.rotation));
     this.camera.fov = field(c, "fieldOfView", 60);
     this.camera.near = Math.max(0.01, field(c, "nearClip", 0.3));
     this.camera.updateProjectionMatrix();
+    this.particles.resize(this.renderer.domElement.clientHeight || window.innerHeight, this.camera.fov);
   }
 
   private updateVisual(id: number): void {
@@ -224,9 +510,12 @@ export class World {
       const offset = field<number[]>(material, "textureOffset", [0, 0]);
       visual.stripes.offset.set(offset[0], offset[1]);
     }
+    const wasVisible = visual.group.visible;
     visual.group.visible = view.enabled && this.model.activeInHierarchy(id);
+    if (!wasVisible && visual.group.visible) visual.placed = false;
     this.dimIfLocked(id, visual.body);
-    visual.group.position.copy(toThree(this.model.worldPosition(id)));
+    visual.target.copy(toThree(this.model.worldPosition(id)));
+    if (!visual.placed) visual.group.position.copy(visual.target);
     visual.group.rotation.copy(eulerOf(node.state.rotation));
     const s = this.model.worldScale(id);
     visual.baseScale.set(s[0], s[1], s[2]);
@@ -240,21 +529,69 @@ export class World {
     const color = parseColor(view.fields.color);
     const label = field(view, "label", "");
     const sprite = field(view, "sprite", "");
-    const visual: Visual = { group, signature: "", baseScale: new THREE.Vector3(1, 1, 1) };
+    const term = field(view, "term", "");
+    const node = this.model.get(id)!;
+    const parent = node.state.parent === null ? undefined : this.model.get(node.state.parent);
+    const visual: Visual = {
+      group,
+      signature: "",
+      baseScale: new THREE.Vector3(1, 1, 1),
+      target: new THREE.Vector3(),
+      placed: false,
+      speed: 0,
+      heading: undefined,
+      trigger: "",
+      triggerAt: 0,
+      badge: false,
+    };
     visual.signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
+    const rgb = new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`);
+    const dims: [number, number, number] = [size[0] ?? 1, size[1] ?? 1, size[2] ?? 1];
+    const kind = modelKind(node.state.name, parent?.state.name ?? "", shape);
+    const model = kind ? buildModel(kind, dims, rgb, id) : undefined;
 
-    if (shape === "billboard") {
+    if (shape === "billboard" && label) {
+      // A control standing in the world: a chunky button with its icon.
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
-      const image = textTexture(label || (sprite ? " " : ""), "#2b2233", fill.a > 0 ? css(fill) : null);
-      const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true }));
-      const h = size[1] || 1;
-      const w = label ? Math.max(size[0] || 1, h * image.aspect * 0.6) : size[0] || 1;
+      const image = buttonSign(label, term, `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`);
+      const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
+      body.renderOrder = 15;
+      const h = (size[1] || 1) * 1.15;
+      const w = Math.max(size[0] || 1, h * image.aspect * 0.85);
       body.scale.set(w, h, 1);
       visual.body = body;
+    } else if (shape === "billboard") {
+      const fill = sprite ? tint(spriteColor(sprite), color) : color;
+      const image = textTexture(sprite ? " " : "", "#2b2233", fill.a > 0 ? css(fill) : null);
+      const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true }));
+      body.scale.set(size[0] || 1, size[1] || 1, 1);
+      visual.body = body;
+    } else if (node.state.name === "Mark" && shape === "sphere") {
+      // The badge on what the player can afford: a red disc that pulses.
+      const image = badgeSign(label);
+      const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
+      body.renderOrder = 16;
+      const d = Math.max(0.45, size[0] * 1.4);
+      body.scale.set(d, d, 1);
+      visual.body = body;
+      visual.badge = true;
+    } else if (model) {
+      // A modelled object: the model draws, an unseen box of the View's
+      // size takes the taps.
+      visual.model = model;
+      group.add(model.root);
+      if (model.instanced) visual.release = this.batches.add(model.instanced);
+      const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
+      hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
+      visual.body = hit;
+      if (label && !model.signed) {
+        visual.label = shape === "box" ? this.plate(label, dims, rgb, kind ?? "") : this.floatingLabel(label, shape, dims);
+        group.add(visual.label);
+      }
     } else {
       const geometry = shapes[shape as keyof typeof shapes] ?? shapes.box;
       const params: THREE.MeshStandardMaterialParameters = {
-        color: new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`),
+        color: rgb,
         roughness: 0.7,
         metalness: 0.05,
         transparent: color.a < 255,
@@ -267,27 +604,57 @@ export class World {
         visual.stripes = stripes;
       }
       const body = new THREE.Mesh(geometry, new THREE.MeshStandardMaterial(params));
+      body.castShadow = body.receiveShadow = true;
       body.scale.set(size[0] ?? 1, shape === "plane" ? 1 : (size[1] ?? 1), size[2] ?? 1);
       visual.body = body;
       if (label && shape === "box") {
         visual.label = this.decal(label, size);
         group.add(visual.label);
       } else if (label) {
-        const image = textTexture(label, "#2b2233", null);
-        const sprite3 = new THREE.Sprite(
-          new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }),
-        );
-        sprite3.scale.set(LABEL_HEIGHT * image.aspect, LABEL_HEIGHT, 1);
-        sprite3.position.set(0, (shape === "plane" ? 0 : (size[1] ?? 1) / 2) + LABEL_HEIGHT * 0.8, 0);
-        sprite3.renderOrder = 10;
-        visual.label = sprite3;
-        group.add(sprite3);
+        visual.label = this.floatingLabel(label, shape, dims);
+        group.add(visual.label);
       }
     }
     visual.body!.userData.id = id;
     group.add(visual.body!);
     this.scene.add(group);
     return visual;
+  }
+
+  private floatingLabel(label: string, shape: string, size: [number, number, number]): THREE.Sprite {
+    const image = textTexture(label, "#2b2233", null);
+    const sprite3 = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
+    sprite3.scale.set(LABEL_HEIGHT * image.aspect, LABEL_HEIGHT, 1);
+    sprite3.position.set(0, (shape === "plane" ? 0 : size[1] / 2) + LABEL_HEIGHT * 0.8, 0);
+    sprite3.renderOrder = 10;
+    return sprite3;
+  }
+
+  // A modelled box's name on a plate: on its front (the side the camera
+  // looks at), or on its top when it lies flat.
+  private plate(label: string, size: [number, number, number], color: THREE.Color, kind: string): THREE.Mesh {
+    const [w, h, d] = size;
+    const image = namePlate(label, `#${color.getHexString()}`);
+    const flat = h < 0.5 * Math.min(w, d);
+    // A plate may stand out past a narrow object's sides, to stay readable.
+    const faceW = Math.max(w * 1.2, 1.6);
+    const plateH = Math.min(flat ? d * 0.2 : Math.max(h * 0.4, 0.42), 0.6, faceW / image.aspect);
+    const mesh = new THREE.Mesh(
+      new THREE.PlaneGeometry(plateH * image.aspect, plateH),
+      new THREE.MeshBasicMaterial({ map: image.texture, transparent: true, toneMapped: false }),
+    );
+    if (flat) {
+      mesh.rotation.x = -Math.PI / 2;
+      mesh.position.set(0, h / 2 + 0.02, d * 0.25);
+    } else if (kind === "truck") {
+      mesh.position.set(-w * 0.12, h * 0.02, d / 2 + 0.03);
+    } else if (kind === "machine") {
+      // Above the oven's window, clear of what stands on the platform.
+      mesh.position.set(0, h * 0.2, d / 2 + 0.03);
+    } else {
+      mesh.position.set(0, -h / 2 + plateH * 0.5 + h * 0.06, d / 2 + 0.03);
+    }
+    return mesh;
   }
 
   // A box's label is painted on the box: on its front (the side the camera
@@ -339,10 +706,23 @@ export class World {
       this.widgets.set(id, w);
     }
     const s = this.model.worldScale(id);
-    w.sprite.position.copy(toThree(this.model.worldPosition(id)));
+    w.target.copy(toThree(this.model.worldPosition(id)));
+    const shown = this.model.activeInHierarchy(id) && (text?.enabled === true || image?.enabled === true);
+    if (!w.sprite.visible && shown) w.placed = false;
+    if (!w.placed) (w.model ? w.model.root : w.sprite).position.copy(w.target);
     w.sprite.scale.set(w.sprite.userData.width * s[0], w.sprite.userData.height * s[1], 1);
-    w.sprite.visible = this.model.activeInHierarchy(id) && (text?.enabled === true || image?.enabled === true);
+    w.sprite.userData.pop = undefined;
+    // A stage picture that a model draws stays unseen (but still placed).
+    const staged = STAGE_PICTURE.exec(image ? field(image, "sprite", "") : "");
+    const drawnByModel = staged !== null && (w.model !== undefined || this.parentModelled(id));
+    w.sprite.visible = shown && !drawnByModel;
+    if (w.model) w.model.root.visible = shown;
     this.dimIfLocked(id, w.sprite);
+  }
+
+  private parentModelled(id: number): boolean {
+    const parent = this.model.get(id)?.state.parent;
+    return parent !== null && parent !== undefined && this.visuals.get(parent)?.model !== undefined;
   }
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
@@ -369,7 +749,15 @@ export class World {
     s.renderOrder = 20;
     s.userData = { id, width, height };
     this.scene.add(s);
-    return { sprite: s, signature: "" };
+    const w: Widget = { sprite: s, signature: "", target: new THREE.Vector3(), placed: false, born: clock.t, stage: -1 };
+    // The shop's stock picture is drawn as shelves that fill.
+    const staged = STAGE_PICTURE.exec(sprite);
+    if (staged && staged[1] === "shelf") {
+      w.model = mainStorage([2.6, 1.9, 1.0], new THREE.Color(PALETTE_SHELF));
+      w.stage = Number(staged[2]);
+      this.scene.add(w.model.root);
+    }
+    return w;
   }
 
   private dropWidget(id: number): void {
@@ -378,6 +766,10 @@ export class World {
     this.scene.remove(w.sprite);
     w.sprite.material.map?.dispose();
     w.sprite.material.dispose();
+    if (w.model) {
+      this.scene.remove(w.model.root);
+      disposeModel(w.model.root);
+    }
     this.widgets.delete(id);
   }
 
@@ -385,8 +777,10 @@ export class World {
     const v = this.visuals.get(id);
     if (!v) return;
     this.scene.remove(v.group);
+    v.release?.();
+    if (v.model) disposeModel(v.model.root);
     for (const o of [v.body, v.label]) {
-      if (!o) continue;
+      if (!o || o.material === hitMaterial) continue;
       const m = o.material as THREE.Material & { map?: THREE.Texture | null };
       m.map?.dispose();
       m.dispose();
@@ -443,54 +837,46 @@ export class World {
     if (!on) this.emitters.delete(id);
   }
 
-  private particleLook(id: number): THREE.SpriteMaterial {
-    // A label on the effect's object (an emoji) is what it gives off.
+  // What an effect gives off: its object's View label (an emoji) if it has
+  // one, else dots of its colour; an upgrade's burst is confetti.
+  private particleLook(id: number): Look {
+    const cached = this.looks.get(id);
+    if (cached) return cached;
     const view = this.model.component(id, "View");
     const label = field(view, "label", "");
-    if (label) return new THREE.SpriteMaterial({ map: textTexture(label, "#2b2233", null).texture, transparent: true });
-    const color = view ? parseColor(view.fields.color) : spriteColor(this.model.get(id)?.state.name ?? "");
-    return new THREE.SpriteMaterial({ map: dotTexture(css(color)), transparent: true, depthWrite: false });
+    let look: Look;
+    if (label) {
+      look = { key: `label:${label}`, texture: () => textTexture(label, "#2b2233", null).texture, gravity: 1.5 };
+    } else {
+      const color = view ? parseColor(view.fields.color) : spriteColor(this.model.get(id)?.state.name ?? "");
+      const c = css(color);
+      look = { key: `dot:${c}`, texture: () => dotTexture(c), gravity: 2.5 };
+    }
+    this.looks.set(id, look);
+    return look;
   }
 
-  private emit(id: number): void {
-    if (this.particles.length >= MAX_PARTICLES) return;
-    const sprite = new THREE.Sprite(this.particleLook(id));
-    const size = 0.18 + Math.random() * 0.14;
-    sprite.scale.set(size, size, 1);
-    sprite.position.copy(toThree(this.model.worldPosition(id)));
-    const velocity = new THREE.Vector3((Math.random() - 0.5) * 1.6, 1.2 + Math.random() * 1.6, (Math.random() - 0.5) * 1.6);
-    this.scene.add(sprite);
-    this.particles.push({ sprite, velocity, age: 0, life: 0.8 + Math.random() * 0.6 });
-  }
-
-  private dropParticle(p: Particle): void {
-    this.scene.remove(p.sprite);
-    p.sprite.material.map?.dispose();
-    p.sprite.material.dispose();
+  private emit(id: number, n: number): void {
+    if (this.calm) return;
+    const at = toThree(this.model.worldPosition(id));
+    const name = this.model.get(id)?.state.name ?? "";
+    if (name === "Upgrade") {
+      for (const look of CONFETTI) this.particles.burst(look, at, Math.ceil(n / CONFETTI.length), 0.22, 3.2, 4);
+      this.particles.burst(SPARK_LOOK, at, Math.ceil(n / 3), 0.5, 2, 2.5);
+      return;
+    }
+    this.particles.burst(this.particleLook(id), at, n, 0.3, 1.6, 2.2);
   }
 
   private animateParticles(dt: number): void {
     for (const [id, owed] of this.emitters) {
       const rate = field(this.model.component(id, "ParticleSystem"), "emissionRate", 10);
       let due = owed + rate * dt;
-      while (due >= 1) {
-        this.emit(id);
-        due -= 1;
-      }
-      this.emitters.set(id, due);
+      const n = Math.floor(due);
+      if (n > 0) this.emit(id, n);
+      this.emitters.set(id, due - n);
     }
-    for (let i = this.particles.length - 1; i >= 0; --i) {
-      const p = this.particles[i];
-      p.age += dt;
-      if (p.age >= p.life) {
-        this.dropParticle(p);
-        this.particles.splice(i, 1);
-        continue;
-      }
-      p.velocity.y -= 2.5 * dt;
-      p.sprite.position.addScaledVector(p.velocity, dt);
-      p.sprite.material.opacity = 1 - p.age / p.life;
-    }
+    this.particles.update(dt);
   }
 
   private animatePulses(): void {
@@ -503,6 +889,7 @@ export class World {
       else factors.set(id, 1 + 0.18 * Math.sin(Math.PI * t));
     }
     for (const [id, v] of this.visuals) {
+      if (v.badge) continue;
       let f = 1;
       for (let a: number | null = id; a !== null; a = this.model.get(a)?.state.parent ?? null) f *= factors.get(a) ?? 1;
       v.group.scale.copy(v.baseScale).multiplyScalar(f);

@@ -29,11 +29,14 @@ test("a tap on the canvas and a button press change the game, and a reload shows
     await ui(page, "/Ui/AddFive").click();
     await label(page).filter({ hasText: "Taps: 6" }).waitFor();
 
-    // A locked button does not fire.
-    await ui(page, "/Ui/Locked").click();
+    // A locked button does not fire. It tells assistive technology it is
+    // disabled, so Playwright would wait for it: tapped regardless, as a finger does.
+    const locked = ui(page, "/Ui/Locked");
+    assert.equal(await locked.getAttribute("aria-disabled"), "true");
+    await locked.click({ force: true });
     await page.waitForTimeout(300);
     assert.equal(await label(page).innerText(), "Taps: 6");
-    assert.ok(await ui(page, "/Ui/Locked").evaluate((e) => e.classList.contains("locked")));
+    assert.ok(await locked.evaluate((e) => e.classList.contains("locked")));
 
     // A window opens: the hidden panel shows, its image a quarter-filled bar.
     const panel = ui(page, "/Ui/Panel");

@@ -3,7 +3,7 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
@@ -29,6 +29,8 @@ const UPGRADE_SELLER = "/Shop/Line0/UpgradeSeller";
 const SELLER_WINDOW = "/Ui/Windows/Seller";
 const HIRE_SELLER_MANAGER = "/Shop/Line0/HireManager";
 const MANAGER_WINDOW = "/Ui/Windows/ShopManager";
+const MACHINE_UPGRADE = "/Factory/Line0/UpgradeMachine";
+const MACHINE_WINDOW = "/Ui/Windows/Factory";
 
 let browser;
 before(async () => {
@@ -71,6 +73,58 @@ async function drag(page, from, to, steps = 20) {
   await page.mouse.up();
 }
 
+// Where a person would tap the object: once the camera has stopped moving
+// (two samples 300 ms apart within a pixel), the object inside the page and
+// nothing of the interface over it. The tap then lands on it.
+async function aimAt(page, path, timeout = 20000) {
+  const end = Date.now() + timeout;
+  let last = await screenPoint(page, path);
+  for (;;) {
+    await page.waitForTimeout(300);
+    const now = await screenPoint(page, path);
+    if (last && now && Math.hypot(now.x - last.x, now.y - last.y) < 1) break;
+    if (Date.now() > end) throw new Error(`${path} did not come to rest`);
+    last = now;
+  }
+  const point = await screenPoint(page, path);
+  const { width, height } = page.viewportSize();
+  assert.ok(point && point.x > 0 && point.y > 0 && point.x < width && point.y < height, `${path} is off screen at ${JSON.stringify(point)}`);
+  const top = await page.evaluate(({ x, y }) => {
+    const element = document.elementFromPoint(x, y);
+    const hit = window.dulcora.pickAt(x, y);
+    return { canvas: element?.id === "world", covering: element?.closest(".ui")?.dataset.path, hit: hit?.path };
+  }, point);
+  assert.ok(top.canvas, `${path} is under ${top.covering}`);
+  assert.ok(top.hit === path || top.hit?.startsWith(`${path}/`), `a tap on ${path} lands on ${top.hit}`);
+  return point;
+}
+
+async function tapAtRest(page, path) {
+  const point = await aimAt(page, path);
+  await page.mouse.click(point.x, point.y);
+}
+
+// Presses an interface control as a person would: visible, and the control
+// itself (not another window) is what the finger lands on.
+async function pressUi(page, path) {
+  const control = ui(page, path);
+  await control.waitFor({ state: "visible" });
+  await page.waitForTimeout(300);
+  const box = await control.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const on = await page.evaluate(
+    ({ x, y, p }) => {
+      const element = document.elementFromPoint(x, y);
+      const own = document.querySelector(`.ui[data-path="${p}"]`);
+      return { topmost: !!own && own.contains(element), covering: element?.closest(".ui")?.dataset.path };
+    },
+    { x, y, p: path },
+  );
+  assert.ok(on.topmost, `${path} is under ${on.covering}`);
+  await page.mouse.click(x, y);
+}
+
 test("the first machine tapped through the canvas fills its line storage", { skip: !hasScene && "no game scene yet" }, async () => {
   const game = await startGame();
   try {
@@ -87,6 +141,23 @@ test("the first machine tapped through the canvas fills its line storage", { ski
     await screenshot(page, "game-first-product");
     assert.deepEqual(errors, []);
     await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});
+
+test("the console shows the server's own lines; the game's log goes to the file beside the save", { skip: !hasScene && "no game scene yet" }, async () => {
+  const game = await startGame();
+  try {
+    const { page, context } = await openPage(browser, game.url);
+    await ui(page, MONEY).waitFor({ state: "visible" });
+    await context.close();
+    const { output } = await game.stop();
+    const lines = output.split("\n").filter((line) => line.trim() !== "");
+    assert.ok(lines.length > 0);
+    for (const line of lines) assert.match(line, /^dulcora: /);
+    assert.match(readFileSync(join(game.dir, "save.log"), "utf8"), /SHOP LINES1/);
   } finally {
     await game.stop();
     game.cleanup();
@@ -111,18 +182,30 @@ describe("a first session through the canvas and the buttons", { skip: !hasScene
     }
   });
 
-  test("the first loop: bake, drive to the main storage, sell at the checkout", async () => {
+  // The tutorial at a person's pace: each step's text is read, the camera
+  // comes to rest, and the step's target is on screen and on top when tapped.
+  test("the first loop: bake, a look at the machine's window, drive to the main storage, sell", async () => {
     const { page } = session;
     await ui(page, MONEY).filter({ hasText: /^0$/ }).waitFor();
     await screenshot(page, "game-start");
 
-    await ui(page, "/Ui/Tutorial/Next").click();
+    await pressUi(page, "/Ui/Tutorial/Next");
     await waitForText(page, TUTORIAL_TEXT, /machine/);
-    await tapObject(page, MACHINE);
+    await tapAtRest(page, MACHINE);
     await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, LINE_STORAGE_COUNT, { timeout: 20000 });
 
     await waitForText(page, TUTORIAL_TEXT, /truck/);
-    await tapObject(page, TRUCK);
+    await page.waitForTimeout(2500); // reading the step's text
+    await aimAt(page, TRUCK);
+    await screenshot(page, "game-truck-step");
+    // A detour: the machine's window opens over the truck and closes again.
+    await tapAtRest(page, MACHINE_UPGRADE);
+    await ui(page, MACHINE_WINDOW).waitFor({ state: "visible" });
+    await screenshot(page, "game-machine-window");
+    await pressUi(page, `${MACHINE_WINDOW}/Close`);
+    await ui(page, MACHINE_WINDOW).waitFor({ state: "hidden" });
+
+    await tapAtRest(page, TRUCK);
     await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, `${TRUCK}/Load`);
     // The trip there and back and the unloading take some 9 s of game time.
     await page.waitForFunction((p) => window.dulcora.textOf(p) === "0", `${TRUCK}/Load`, { timeout: 30000 });
@@ -131,10 +214,9 @@ describe("a first session through the canvas and the buttons", { skip: !hasScene
     // The tutorial itself carries the camera over the shop (panning is off
     // while it runs).
     await waitForText(page, TUTORIAL_TEXT, /sell/);
-    await waitOnScreen(page, SELL);
-    await page.waitForTimeout(2000); // let the camera settle before aiming at the control
+    await aimAt(page, SELL);
     await screenshot(page, "game-shop");
-    await tapObject(page, SELL);
+    await tapAtRest(page, SELL);
     await page.waitForFunction((p) => Number(window.dulcora.textOf(p)) > 0, MONEY, { timeout: 20000 });
     assert.deepEqual(session.errors, []);
   });
@@ -144,31 +226,35 @@ describe("a first session through the canvas and the buttons", { skip: !hasScene
     await waitForText(page, TUTORIAL_TEXT, /upgrade window/);
     const window = ui(page, SELLER_WINDOW);
     assert.equal(await window.isVisible(), false);
-    await tapObject(page, UPGRADE_SELLER);
+    await tapAtRest(page, UPGRADE_SELLER);
     await window.waitFor({ state: "visible" });
     const level = ui(page, `${SELLER_WINDOW}/Level`);
     assert.equal(await level.innerText(), "Level 1");
     const money = Number(await textOf(page, MONEY));
 
-    await ui(page, `${SELLER_WINDOW}/Buy`).click();
+    await pressUi(page, `${SELLER_WINDOW}/Buy`);
     await level.filter({ hasText: "Level 2" }).waitFor();
     assert.ok(Number(await textOf(page, MONEY)) < money, "the upgrade was paid for");
     await screenshot(page, "game-window");
 
-    await ui(page, `${SELLER_WINDOW}/Close`).click();
+    await pressUi(page, `${SELLER_WINDOW}/Close`);
     await window.waitFor({ state: "hidden" });
     assert.deepEqual(session.errors, []);
   });
 
-  test("the tutorial ends with the checkout's manager, hired where the tutorial left the camera", async () => {
+  test("the tutorial ends with the checkout's manager and hands the camera back over the first line", async () => {
     const { page } = session;
-    await ui(page, "/Ui/Tutorial/Next").click();
+    await pressUi(page, "/Ui/Tutorial/Next");
     await waitForText(page, TUTORIAL_TEXT, /manager/);
-    await tapObject(page, HIRE_SELLER_MANAGER);
-    await ui(page, `${MANAGER_WINDOW}/Buy`).click();
-    // The finished tutorial closes the seller's windows and, a moment later, itself.
+    await tapAtRest(page, HIRE_SELLER_MANAGER);
+    await ui(page, `${MANAGER_WINDOW}/Price`).filter({ hasText: /^Free$/ }).waitFor();
+    await pressUi(page, `${MANAGER_WINDOW}/Buy`);
+    // The finished tutorial closes the seller's windows and, once the camera
+    // is back over the first line, itself.
     await ui(page, MANAGER_WINDOW).waitFor({ state: "hidden" });
     await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden", timeout: 15000 });
+    await aimAt(page, MACHINE);
+    await screenshot(page, "game-tutorial-end");
     assert.deepEqual(session.errors, []);
   });
 
@@ -216,14 +302,20 @@ test("the language switch plays the game in Russian, and a reload keeps it", { s
     const { page, context, errors } = await openPage(browser, game.url);
     const next = ui(page, "/Ui/Tutorial/Next");
     await next.filter({ hasText: /^Next$/ }).waitFor();
+    // The switch sits in the settings.
+    await page.getByRole("button", { name: "Settings" }).click();
     await page.locator('.language-switch button[data-language="ru"]').click();
     await waitForScene(page, 2);
     await next.filter({ hasText: "Далее" }).waitFor();
+    // The page's own words follow the game's language.
+    await page.getByRole("dialog", { name: "Настройки" }).waitFor();
+    await page.keyboard.press("Escape");
     await screenshot(page, "game-russian");
 
     await page.reload();
     await waitForScene(page, 3);
     await next.filter({ hasText: "Далее" }).waitFor();
+    await page.getByRole("button", { name: "Настройки" }).click();
     assert.equal(await page.locator('.language-switch [aria-pressed="true"]').innerText(), "RU");
     assert.deepEqual(errors, []);
     await context.close();
@@ -232,6 +324,72 @@ test("the language switch plays the game in Russian, and a reload keeps it", { s
     game.cleanup();
   }
 });
+
+// What a window shows at phone size, as the page lays it out: each text's
+// ink (not its box), each bar; no text on another or on a bar, and no text
+// of one line that the box breaks into two.
+async function legibilityOf(page, path) {
+  return page.evaluate((root) => {
+    const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+    const items = [];
+    // The interface's elements are laid out side by side, named by their paths.
+    for (const e of document.querySelectorAll(`.ui[data-path^="${root}/"]`)) {
+      if (!shown(e)) continue;
+      const text = e.querySelector(":scope > .ui-text");
+      if (text && text.textContent.trim() !== "" && shown(text)) {
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+        items.push({ path: e.dataset.path, text: text.textContent, ink: range.getBoundingClientRect(), lines: lines.size, breaks: text.querySelector("br") !== null });
+      } else if (e.querySelector(":scope > .ui-picture > .ui-fill")) {
+        items.push({ path: e.dataset.path, bar: true, ink: e.getBoundingClientRect() });
+      }
+    }
+    const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+    const faults = [];
+    for (let i = 0; i < items.length; i++) {
+      const a = items[i];
+      if (!a.bar && a.lines > 1 && !a.breaks) faults.push(`"${a.text}" (${a.path}) wraps`);
+      for (let j = i + 1; j < items.length; j++) {
+        const b = items[j];
+        if (a.bar && b.bar) continue;
+        if (b.path.startsWith(`${a.path}/`) || a.path.startsWith(`${b.path}/`)) continue; // a control's own caption
+        if (over(a.ink, b.ink)) faults.push(`${a.path} and ${b.path} overlap`);
+      }
+    }
+    return faults;
+  }, path);
+}
+
+for (const width of [360, 432]) {
+  for (const language of ["en-US", "ru-RU"]) {
+    test(`the windows read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+      const game = await startGame({ args: ["--culture", language] });
+      try {
+        const { page, context, errors } = await openPage(browser, game.url, { width, height: Math.round(width * 1.78) });
+        await pressUi(page, "/Ui/Tutorial/Skip");
+        await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden", timeout: 15000 });
+        assert.deepEqual(await legibilityOf(page, "/Ui/Hud"), []);
+        for (const [sign, window] of [
+          [MACHINE_UPGRADE, MACHINE_WINDOW],
+          [`${TRUCK}/Upgrade`, "/Ui/Windows/Truck"],
+        ]) {
+          await tapAtRest(page, sign);
+          await ui(page, window).waitFor({ state: "visible" });
+          await screenshot(page, `legibility-${width}-${language}-${window.split("/").pop()}`);
+          assert.deepEqual(await legibilityOf(page, window), [], window);
+          await pressUi(page, `${window}/Close`);
+          await ui(page, window).waitFor({ state: "hidden" });
+        }
+        assert.deepEqual(errors, []);
+        await context.close();
+      } finally {
+        await game.stop();
+        game.cleanup();
+      }
+    });
+  }
+}
 
 // The browser's Notification, stubbed: what the page shows and asks is
 // recorded in the page. `hidden` stands for a tab in the background.

@@ -51,9 +51,11 @@ function freePort() {
 // A running game on a free port (or the given one) with a save of its own
 // (or the given one). The save survives stop(), so a test may start the game
 // again on it; cleanup() removes it.
-export async function startGame({ scene, save, port, args = [], bin } = {}) {
+// `record`: the session is written down in DIR/session.jsonl (dulcora play --record).
+export async function startGame({ scene, save, port, args = [], bin, record = false } = {}) {
   const dir = save ? dirname(save) : mkdtempSync(join(tmpdir(), "dulcora-web-"));
   const savePath = save ?? join(dir, "save.db");
+  if (record) args = [...args, "--record", join(dir, "session.jsonl")];
   port ??= await freePort();
   const sceneArgs = scene ? ["--scene", resolve(root, scene)] : [];
   const child = spawn(bin ?? dulcoraBinary(), ["play", ...sceneArgs, "--save", savePath, "--port", String(port), ...args], {
@@ -141,4 +143,32 @@ export async function screenshot(page, name) {
   const file = join(artifacts, `${name}.png`);
   await page.screenshot({ path: file });
   return file;
+}
+
+// A save made by the headless driver from `store set` lines (and any other
+// driver commands), for a test that starts the game somewhere other than at
+// the beginning.
+export function makeSave(path, commands) {
+  execFileSync(dulcoraBinary(), ["script", "-", "--save", path], {
+    cwd: root,
+    input: [...commands, "start", "frames 2", "quit"].join("\n") + "\n",
+    stdio: ["pipe", "ignore", "pipe"],
+  });
+  return path;
+}
+
+// A game well under way: every line bought and run by managers, every
+// checkout open, the shop expanded, stock in the storages, the tutorial done.
+export function lateGameCommands() {
+  const set = (key, type, value) => `store set ${key} ${type} ${value}`;
+  const lines = [set("TutorialDone", "int", 1), set("Tutorial", "int", 1), set("Arrow_Pointer", "int", 1)];
+  lines.push(set("_level", "int", 14), set("_money", "string", 90000000), set("expandShopLevel", "int", 3));
+  for (let n = 0; n < 5; ++n) {
+    lines.push(set(`_openedFactoryLine${n}`, "int", 1), set(`${n}_lineAutomaticCreator`, "int", 1));
+    lines.push(set(`_lineAutomatic${n}`, "int", 1), set(`_carAutomatic${n}`, "int", 1));
+    lines.push(set(`${n}_itemLevel`, "int", 2), set(`storageLines${n}`, "int", 12));
+  }
+  for (let n = 0; n < 4; ++n) lines.push(set(`shopLinePreferens${n}`, "int", 1), set(`_sellingManager${n}`, "int", 1));
+  lines.push(set("mainStorage0", "int", 60), set("mainStorageVolume0", "int", 200));
+  return lines;
 }

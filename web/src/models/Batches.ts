@@ -1,0 +1,85 @@
+import * as THREE from "three";
+
+const CAPACITY = 256;
+const hidden = new THREE.Matrix4().makeScale(0, 0, 0);
+
+// Models of which there are many alike (products, customers) are drawn as
+// instances: one draw call for every copy of a look. A model keeps an empty
+// anchor in its own tree; its instance takes the anchor's world placement
+// each frame.
+export interface Instanced {
+  key: string;
+  geometry: THREE.BufferGeometry;
+  material: THREE.Material;
+  anchor: THREE.Object3D;
+  shadows: boolean;
+}
+
+interface Batch {
+  mesh: THREE.InstancedMesh;
+  anchors: (THREE.Object3D | null)[];
+  free: number[];
+}
+
+export class Batches {
+  private readonly batches = new Map<string, Batch>();
+
+  constructor(private readonly scene: THREE.Scene) {}
+
+  add(item: Instanced): () => void {
+    let batch = this.batches.get(item.key);
+    if (!batch) {
+      const mesh = new THREE.InstancedMesh(item.geometry, item.material, CAPACITY);
+      mesh.count = 0;
+      mesh.castShadow = item.shadows;
+      mesh.receiveShadow = true;
+      mesh.frustumCulled = false;
+      mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+      batch = { mesh, anchors: [], free: [] };
+      this.batches.set(item.key, batch);
+      this.scene.add(mesh);
+    } else {
+      item.geometry.dispose();
+    }
+    const b = batch;
+    const index = b.free.pop() ?? b.anchors.length;
+    if (index >= CAPACITY) return () => undefined;
+    b.anchors[index] = item.anchor;
+    return () => {
+      b.anchors[index] = null;
+      b.free.push(index);
+    };
+  }
+
+  // Each instance where its anchor is, or nowhere while the anchor is unseen.
+  sync(): void {
+    for (const b of this.batches.values()) {
+      let count = 0;
+      b.anchors.forEach((anchor, i) => {
+        if (anchor && shown(anchor)) {
+          b.mesh.setMatrixAt(i, anchor.matrixWorld);
+          count = i + 1;
+        } else {
+          b.mesh.setMatrixAt(i, hidden);
+        }
+      });
+      b.mesh.count = count;
+      b.mesh.instanceMatrix.needsUpdate = true;
+    }
+  }
+
+  clear(): void {
+    for (const b of this.batches.values()) {
+      this.scene.remove(b.mesh);
+      b.mesh.geometry.dispose();
+      b.mesh.dispose();
+    }
+    this.batches.clear();
+  }
+}
+
+function shown(o: THREE.Object3D): boolean {
+  let a = o;
+  for (; a.parent; a = a.parent) if (!a.visible) return false;
+  return (a as THREE.Scene).isScene === true;
+}

@@ -1,0 +1,153 @@
+import * as THREE from "three";
+import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
+import { RoundedBoxGeometry } from "three/examples/jsm/geometries/RoundedBoxGeometry.js";
+
+// The game's palette: warm confectionery colours that keep their contrast
+// under the key light.
+export const PALETTE = {
+  cream: "#fff4e2",
+  vanilla: "#f6e3c5",
+  caramel: "#d9924a",
+  chocolate: "#6b3f2a",
+  cocoa: "#8e5b3a",
+  strawberry: "#e8577e",
+  pink: "#f4b6c2",
+  mint: "#7fd1b9",
+  teal: "#2f9e94",
+  sky: "#9fd3f0",
+  lemon: "#ffd166",
+  steel: "#9aa7b8",
+  steelDark: "#5d6878",
+  rubber: "#3a3340",
+  wood: "#c58b54",
+  woodDark: "#9c6535",
+  cardboard: "#d5a86c",
+  brick: "#e9c9a8",
+  grass: "#9fd38a",
+  grassDark: "#7fbf6e",
+  skin: "#f2c29b",
+  white: "#ffffff",
+  ink: "#2b2233",
+  glass: "#cfeefc",
+  red: "#e2514a",
+  gold: "#f4b63a",
+};
+
+const matte = new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.72, metalness: 0.02 });
+const glossy = new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.32, metalness: 0.08 });
+const metal = new THREE.MeshStandardMaterial({ vertexColors: true, roughness: 0.38, metalness: 0.45 });
+export const materials = { matte, glossy, metal };
+
+// The shapes every model is put together from, made once; parts are copies
+// moved into place and painted by vertex colour, then merged so a model
+// costs a draw call or two.
+const base: Record<"box" | "round" | "cylinder" | "cone" | "sphere" | "torus", THREE.BufferGeometry> = {
+  box: new THREE.BoxGeometry(1, 1, 1),
+  round: new RoundedBoxGeometry(1, 1, 1, 2, 0.12),
+  cylinder: new THREE.CylinderGeometry(0.5, 0.5, 1, 20),
+  cone: new THREE.CylinderGeometry(0, 0.5, 1, 20),
+  sphere: new THREE.SphereGeometry(0.5, 12, 8),
+  torus: new THREE.TorusGeometry(0.5, 0.12, 8, 20),
+};
+// Merging wants every part alike: all without an index.
+for (const k of Object.keys(base) as (keyof typeof base)[]) if (base[k].index) base[k] = base[k].toNonIndexed();
+export type BaseShape = keyof typeof base;
+
+export interface Place {
+  at?: [number, number, number];
+  size?: [number, number, number];
+  rot?: [number, number, number];
+}
+
+const m = new THREE.Matrix4();
+const q = new THREE.Quaternion();
+const e = new THREE.Euler();
+const v = new THREE.Vector3();
+const s = new THREE.Vector3();
+const colour = new THREE.Color();
+
+export function shapeGeometry(shape: BaseShape, color: THREE.ColorRepresentation, place: Place = {}): THREE.BufferGeometry {
+  const g = base[shape].clone();
+  const [rx, ry, rz] = place.rot ?? [0, 0, 0];
+  q.setFromEuler(e.set(rx, ry, rz));
+  v.set(...(place.at ?? [0, 0, 0]));
+  s.set(...(place.size ?? [1, 1, 1]));
+  g.applyMatrix4(m.compose(v, q, s));
+  colour.set(color);
+  const n = g.getAttribute("position").count;
+  const c = new Float32Array(n * 3);
+  for (let i = 0; i < n; ++i) {
+    c[i * 3] = colour.r;
+    c[i * 3 + 1] = colour.g;
+    c[i * 3 + 2] = colour.b;
+  }
+  g.setAttribute("color", new THREE.BufferAttribute(c, 3));
+  return g;
+}
+
+// A set of parts to merge into one mesh.
+export class Parts {
+  private readonly list: THREE.BufferGeometry[] = [];
+
+  add(shape: BaseShape, color: THREE.ColorRepresentation, place: Place = {}): this {
+    this.list.push(shapeGeometry(shape, color, place));
+    return this;
+  }
+
+  get empty(): boolean {
+    return this.list.length === 0;
+  }
+
+  mesh(material: THREE.Material = matte, shadows = true): THREE.Mesh {
+    const geometry = this.list.length === 1 ? this.list[0] : mergeGeometries(this.list, false)!;
+    for (const g of this.list) if (g !== geometry) g.dispose();
+    this.list.length = 0;
+    const mesh = new THREE.Mesh(geometry, material);
+    mesh.castShadow = shadows;
+    mesh.receiveShadow = true;
+    mesh.userData.ownGeometry = true;
+    return mesh;
+  }
+}
+
+// Frees what a model made for itself: merged geometry and its own textures;
+// the shared materials stay.
+export function disposeModel(root: THREE.Object3D): void {
+  root.traverse((o) => {
+    const mesh = o as THREE.Mesh;
+    if (mesh.userData.ownGeometry) mesh.geometry?.dispose();
+    if (mesh.userData.ownMaterial) {
+      const mat = mesh.material as THREE.MeshStandardMaterial;
+      mat.map?.dispose();
+      mat.dispose();
+    }
+  });
+}
+
+export function lighten(color: THREE.ColorRepresentation, amount: number): THREE.Color {
+  const c = new THREE.Color(color);
+  return amount >= 0 ? c.lerp(new THREE.Color("#ffffff"), amount) : c.lerp(new THREE.Color("#000000"), -amount);
+}
+
+// A small canvas painted once into a texture that repeats.
+export function canvasTexture(size: number, paint: (ctx: CanvasRenderingContext2D, size: number) => void): THREE.CanvasTexture {
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = size;
+  paint(canvas.getContext("2d")!, size);
+  const t = new THREE.CanvasTexture(canvas);
+  t.colorSpace = THREE.SRGBColorSpace;
+  t.wrapS = t.wrapT = THREE.RepeatWrapping;
+  t.anisotropy = 4;
+  return t;
+}
+
+// How far a looped motion has gone, 0..1.
+export function cycle(t: number, period: number): number {
+  return (((t / period) % 1) + 1) % 1;
+}
+
+// 0 → 1 → 0 over a trigger's length: the shape of a press, a pump, a hop.
+export function bump(since: number, length: number): number {
+  if (since < 0 || since >= length) return 0;
+  return Math.sin((since / length) * Math.PI);
+}
