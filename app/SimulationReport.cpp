@@ -124,6 +124,74 @@ std::string SimulationReport::LineChart(const std::string& title, const std::str
   return o.str();
 }
 
+std::string SimulationReport::Timeline(const std::string& title, const std::string& xLabel,
+                                       double unit, double span,
+                                       const std::vector<std::pair<double, std::string>>& milestones) {
+  // The lane of a milestone and its short label.
+  struct Lane {
+    const char* name;
+    const char* prefix;
+    const char* color;
+  };
+  static const Lane lanes[] = {{"levels", "level ", "#16a34a"},     {"lines", "line ", "#2563eb"},
+                               {"checkouts", "checkout ", "#ea580c"}, {"expansions", "expansion ", "#9333ea"},
+                               {"managers", "", "#0891b2"},         {"other", "", "#6b7280"}};
+  constexpr int kLanes = 6;
+  auto laneOf = [](const std::string& taken, std::string& label) {
+    // What came for an ad keeps its lane and says so.
+    static const std::string forAd = " for an ad";
+    const bool ad = taken.ends_with(forAd);
+    const std::string what = ad ? taken.substr(0, taken.size() - forAd.size()) : taken;
+    const std::string suffix = ad ? " (ad)" : "";
+    if (what.find("manager") != std::string::npos) {
+      const std::size_t of = what.find(" of ");
+      label = (of == std::string::npos ? what : what.substr(of + 4)) + suffix;
+      return 4;
+    }
+    for (int k = 0; k < 4; ++k)
+      if (what.starts_with(lanes[k].prefix) &&
+          what.find_first_not_of("0123456789", std::string(lanes[k].prefix).size()) == std::string::npos) {
+        label = what.substr(std::string(lanes[k].prefix).size()) + suffix;
+        return k;
+      }
+    label = taken;
+    return 5;
+  };
+  const double laneH = 34, h = kTop + laneH * kLanes + kBottom;
+  const double x1 = std::max(span / unit, 1e-9);
+  auto px = [&](double t) { return kLeft + 40 + t / unit / x1 * (kW - kLeft - 40 - kRight); };
+  std::ostringstream o;
+  o << "<h2>" << Escape(title) << "</h2>\n<svg width=\"" << kW << "\" height=\"" << h
+    << "\" xmlns=\"http://www.w3.org/2000/svg\" font-size=\"10\">\n";
+  for (int k = 0; k < kLanes; ++k) {
+    const double y = kTop + laneH * k + laneH / 2;
+    o << "<line x1=\"" << kLeft + 40 << "\" y1=\"" << y << "\" x2=\"" << kW - kRight << "\" y2=\"" << y
+      << "\" stroke=\"#e5e7eb\"/><text x=\"" << kLeft + 34 << "\" y=\"" << y + 4
+      << "\" text-anchor=\"end\" font-size=\"11\">" << lanes[k].name << "</text>\n";
+  }
+  for (int k = 0; k <= 6; ++k) {
+    const double t = span * k / 6;
+    o << "<text x=\"" << px(t) << "\" y=\"" << h - kBottom + 14 << "\" text-anchor=\"middle\" font-size=\"11\">"
+      << Num(t / unit) << "</text>\n";
+  }
+  o << "<text x=\"" << (kW + kLeft) / 2 << "\" y=\"" << h - 6 << "\" text-anchor=\"middle\" font-size=\"11\">"
+    << Escape(xLabel) << "</text>\n";
+  // Labels alternate above and below their lane so that neighbours can be read.
+  int nth[kLanes] = {};
+  for (const auto& [t, what] : milestones) {
+    std::string label;
+    const int k = laneOf(what, label);
+    const double x = px(t), y = kTop + laneH * k + laneH / 2;
+    const double ly = nth[k]++ % 2 == 0 ? y - 6 : y + 13;
+    o << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"3.5\" fill=\"" << lanes[k].color
+      << "\"><title>" << When(t) << " " << Escape(what) << "</title></circle><text x=\"" << x
+      << "\" y=\"" << ly << "\" text-anchor=\"middle\" fill=\"" << lanes[k].color << "\">"
+      << Escape(label) << "</text>\n";
+  }
+  o << "</svg>\n";
+  return o.str();
+}
+
 std::string SimulationReport::BarChart(const std::string& title,
                                        const std::vector<std::pair<std::string, double>>& bars,
                                        const std::string& unit) {
@@ -169,6 +237,7 @@ bool SimulationReport::Write(const Simulator& run, const std::string& dir, std::
   else
     html += "<p>No price reached the top of the int range.</p>\n";
 
+  html += Timeline("Milestone timeline", xLabel, unit, span, run.milestones());
   html += "<h2>Milestones</h2>\n<table><tr><th>when</th><th>what</th></tr>\n";
   for (const auto& [t, what] : run.milestones())
     html += "<tr><td>" + When(t) + "</td><td style=\"text-align:left\">" + Escape(what) +

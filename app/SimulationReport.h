@@ -33,6 +33,12 @@ class SimulationReport {
   static std::string BarChart(const std::string& title,
                               const std::vector<std::pair<std::string, double>>& bars,
                               const std::string& unit);
+  // The milestones on a time line, a lane for each kind (levels, lines,
+  // checkouts, expansions, managers, the rest); times in seconds, drawn in
+  // `unit` seconds up to `span`.
+  static std::string Timeline(const std::string& title, const std::string& xLabel, double unit,
+                              double span,
+                              const std::vector<std::pair<double, std::string>>& milestones);
   static std::string Escape(const std::string& text);
 };
 

@@ -102,6 +102,8 @@ class Simulator {
   void Shop();
   void LevelUp();
   void Popups();
+  bool WatchAd(const std::string& path);
+  bool AdOffer(const std::vector<Offer>& big, const std::vector<Offer>& ups);
   void Away(double seconds);
   void Listen();
   bool Pay(const Offer& offer);
@@ -134,12 +136,13 @@ class Simulator {
   std::vector<std::pair<double, double>> earnedMarks_;
   std::vector<double> truckWait_;
   std::vector<bool> openLines_, openCheckouts_, managed_, sellers_;
-  std::vector<std::pair<std::string, double>> failed_;
+  std::vector<std::pair<std::string, double>> failed_, adRefused_;
   std::vector<Sample> samples_;
   std::vector<Purchase> purchases_;
   std::vector<std::pair<double, std::string>> milestones_;
   std::vector<int> emptyFull_;  // recent stock states: -1 empty, 1 full, 0 between
   int reminders_ = 0;
+  int adsWatched_ = 0;
   int sessions_ = 0;
   std::vector<double> sessionStarts_{0.0};
   double capAt_ = -1;

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace dulcora {
 namespace {
@@ -39,7 +42,9 @@ TEST(BalanceSweep, AnAxisIsANameAndItsValues) {
 TEST(BalanceSweep, EveryRunOfTheGridIsARowOfTheTable) {
   const char* bin = std::getenv("DULCORA_BIN");
   if (bin == nullptr) GTEST_SKIP() << "DULCORA_BIN names the game's executable";
-  const auto dir = std::filesystem::temp_directory_path() / "dulcora-sweep-test";
+  // A folder of this process's own: other builds run this test on the same machine.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("dulcora-sweep-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   BalanceSweep::Axis axis;
   std::string error;

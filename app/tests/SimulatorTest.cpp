@@ -84,6 +84,15 @@ TEST(Simulator, ABalanceOverrideChangesTheGameItPlays) {
   EXPECT_EQ(r.purchases.front().price, 16);
 }
 
+TEST(Simulator, TheAdWatcherTakesTheWindowsAdOffers) {
+  // Line 1's manager comes for an ad in its hire window rather than for its
+  // price, and upgrades come the same way between purchases.
+  const Played r = Play("ads", 300);
+  EXPECT_TRUE(r.summary["milestones"].contains("manager of line 1 for an ad")) << r.summary.dump();
+  for (const auto& b : r.purchases) EXPECT_NE(b.what, "manager of line 1");
+  EXPECT_GT(r.summary["adsWatched"].get<int>(), 2);
+}
+
 TEST(Simulator, ACasualPlayersBreakIsOfflineTimeThatPaysOnReturn) {
   // Two sessions of two and a half minutes (the first line's manager, who
   // earns while the player is away, comes in the first), an hour apart.
