@@ -267,6 +267,10 @@ void PlayLoop::Publish() {
     full["run"] = run_;
     full["languages"] = session_.Languages();
     full["language"] = session_.Language();
+    // The page's own texts (its dialogs and offers) in the run's language.
+    Json texts = Json::object();
+    for (const auto& [term, text] : session_.Locale().Terms()) texts[term] = text;
+    full["texts"] = texts;
     const std::string text = Dump(full);
     for (std::uint64_t id : needScene_) server_.SendScene(id, text);
     needScene_.clear();

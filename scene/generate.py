@@ -845,7 +845,7 @@ def progression_windows():
             "PurchaseUI", _priceProductText=[f"{w}/Packs/Buy{k}/Price" for k in range(5)],
             loadingWindow=f"{w}/Packs/Loading")], children=[
             obj(f"Buy{k}", comps=[place((0.5, 0.5), (0, 340 - 150 * k), (700, 120)), comp("Image", sprite="buy_on"),
-                                  text(f"{[1500, 20500, 100000, 1000000, 10000000][k]:,} $", 34),
+                                  text("", 34),
                                   button("/Ui/Windows/Packs", "PurchaseUI", PACK_OPS[k])],
                 children=[small("Price", (0.85, 0.5), (0, 0), (200, 80), "", 30)]) for k in range(5)] + [
             obj("Loading", comps=[place((0.5, 0.5), (0, 0), (1000, 1200)), comp("Image", sprite="shade"),
@@ -916,10 +916,21 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "You have received", "coins", "Lvl.", "lvl",
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
               "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
+# The browser page's own texts (its dialogs, offers and status lines); the
+# server sends the page the table with the scene.
+CLIENT_TERMS = {"Allow reminders", "No reminders", "Sandbox store", "for", "No money is charged: this is a test store.",
+                "Cancel", "Advertisement", "A simulated ad is playing.", "The game opens a page", "Connection closed",
+                "reconnecting…", "Connecting to the game…", "The game has closed.", "Play again"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "coins": "монет", "Lvl.": "Ур.",
+    "Allow reminders": "Включить напоминания", "No reminders": "Без напоминаний", "Sandbox store": "Тестовый магазин",
+    "for": "за", "No money is charged: this is a test store.": "Деньги не списываются: это тестовый магазин.",
+    "Cancel": "Отмена", "Advertisement": "Реклама", "A simulated ad is playing.": "Идёт имитация рекламы.",
+    "The game opens a page": "Игра открывает страницу", "Connection closed": "Соединение закрыто",
+    "reconnecting…": "переподключение…", "Connecting to the game…": "Подключение к игре…",
+    "The game has closed.": "Игра закрыта.", "Play again": "Играть снова",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "Lvl.": "Ур.",
     "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
     "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",
     "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
@@ -951,7 +962,7 @@ RU = {
 
 
 def locales():
-    terms = sorted(TERMS | CODE_TERMS | {t for t in TUTORIAL_TEXTS if t})
+    terms = sorted(TERMS | CODE_TERMS | CLIENT_TERMS | {t for t in TUTORIAL_TEXTS if t})
     missing = [t for t in terms if t not in RU]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")

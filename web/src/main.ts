@@ -8,6 +8,7 @@ import { SceneModel, type Changes } from "./sceneModel";
 import { Services } from "./services";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
+import { setTexts, t } from "./texts";
 import { World } from "./world";
 
 const stageElement = document.getElementById("stage")!;
@@ -70,7 +71,7 @@ function onOpen(): void {
 }
 
 function onClose(reason: string): void {
-  showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
+  showStatus(reason ? `${t("Connection closed")} (${reason}); ${t("reconnecting…")}` : t("Connecting to the game…"));
 }
 
 function applied(changes: Changes): void {
@@ -97,11 +98,13 @@ function onScene(m: SceneMessage): void {
   world.clear();
   overlay.clear();
   services.clear();
+  setTexts(m.texts);
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
+  services.offerReminders();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -137,7 +140,7 @@ function onMessage(m: ServerMessage): void {
     case "notification":
       return services.notify(m.title, m.text);
     case "ended":
-      showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
+      showStatus(t("The game has closed."), { label: t("Play again"), run: () => connection.restart() });
       return;
   }
 }
@@ -192,6 +195,9 @@ Object.assign(window, {
       const id = model.find(path);
       return id === undefined ? undefined : world.screenPoint(id, canvas.getBoundingClientRect());
     },
+    // The world's texts on screen, with their objects' paths.
+    worldLabels: () =>
+      world.labelBoxes(canvas.getBoundingClientRect()).map((l) => ({ ...l, path: model.path(l.id) })),
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());
@@ -202,6 +208,5 @@ Object.assign(window, {
 
 layout();
 showStatus("Connecting to the game…");
-services.offerReminders();
 connection.start();
 requestAnimationFrame(tick);
