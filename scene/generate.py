@@ -293,7 +293,7 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.45, 0), size=20),
+        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.9, 0), size=20),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[
@@ -308,7 +308,7 @@ def factory():
     # Entry e stands over factory line e, for the lines 1 to 4.
     bought = range(1, LINES)
     entries = [obj(f"Entry{e}", pos=[LINE_X[e], 0.1, 4.5], children=[
-        obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
+        obj("Locked", children=[label_obj("Price", pos=(0, 1.2, 0)), label_obj("Unlock", pos=(0, 3.0, 0))]),
         obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
             collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
             button("/Factory", "FactoryManager", "BuyFactory", e)]),
@@ -340,10 +340,11 @@ def main_storage():
                  levelDisplayText="/Logistics/MainStorage/Level",
                  shopStorageView="/Shop/StockPicture",
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
-            children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
-                      label_obj("Level", pos=(0, 2.2, 0)),
-                      # Clear above the level label, which it covered at 2.8.
-                      obj("Empty", pos=(0, 3.9, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
+            # The stock, its level and Empty! stacked clear of each other on
+            # the screen: each a step up the camera's view (it looks down 48°).
+            children=[label_obj("Stock", "0", pos=(0, 1.4, 0), size=36),
+                      label_obj("Level", pos=(0, 1.4 + 1.8 * 0.67, 1.8 * 0.74)),
+                      obj("Empty", pos=(0, 1.4 + 3.3 * 0.67, 3.3 * 0.74), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
                       obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
                           collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
                           button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
@@ -393,8 +394,8 @@ def shop_line(j):
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          # On the checkout's left, away from the manager's label.
-                          label_obj("Level", pos=(-1.0, 1.3, 0), size=22)]),
+                          # Over the checkout's back, below the manager's label.
+                          label_obj("Level", pos=(-0.9, 1.1, 0.8), size=20)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
@@ -410,7 +411,7 @@ def shop_line(j):
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-            obj("Sell", pos=[1.2, 1.5, -2.6], comps=[
+            obj("Sell", pos=[1.2, 0.4, -3.2], comps=[
                 collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
                 button(root, "ShopLine", "SellButton")]),
             particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
@@ -437,14 +438,14 @@ def shop():
     # of the last open area.
     step = SHOP_X[1] - SHOP_X[0]
     # Where the expand control stands at each level: beside the wall.
-    expand_at = [[SHOP_X[k] + 1.4, 2.0, -4.5] for k in range(SHOP_LINES - 1)]
+    expand_at = [[SHOP_X[k] + 1.6, 0.6, -5.2] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
     extra.append(obj("ExpandButton", pos=expand_at[0], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
-        children=[label_obj("Price", pos=(0, 1.0, 0))]))
+        children=[label_obj("Price", pos=(1.6, 0, 0))]))
     panel = "/Shop/Milestones"
     extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
         "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
