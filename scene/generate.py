@@ -224,7 +224,8 @@ def factory_line(i):
         view("box", (1.0, 0.3, length + 0.6), "#4A5568"),
         comp("MaterialView", texture="belt")]))
     panel = f"{root}/Milestones"
-    children.append(obj("Milestones", pos=[LINE_X[i] - 2.0, 1.0, 5.0], comps=[comp(
+    # Far enough left that a long price stays off the machine's face.
+    children.append(obj("Milestones", pos=[LINE_X[i] - 2.5, 1.0, 5.0], comps=[comp(
         "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
         _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
         _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
@@ -246,14 +247,16 @@ def factory_line(i):
         children.append(obj("Sugar", tag="stages", pos=conveyor_world(i, 2.5), comps=[collider(0.1)]))
         grip = conveyor_world(i, 3)
         children.append(obj("Gripper", pos=grip, comps=[
-            collider(0.1), view("cylinder", (0.3, 1.6, 0.3), "#ED8936", "Gripper"),
+            # Its name stands to the side: over the arm it covered the cutter's.
+            collider(0.1), view("cylinder", (0.3, 1.6, 0.3), "#ED8936"),
             anim([IDLE, state("grip", 1.0, trigger="in", nxt="idle",
                               events=[(0.3, "SecondManipulatorActive"), (0.6, "AddMoney")])]),
             comp("Manipulator", _itemsCreator=f"{root}/Machine",
                  _manipulatorAnim=[f"{root}/Gripper", f"{root}/Gripper/SecondArm"]),
             comp("ManipulatorEarn", id=i, _floatingText="/Templates/FloatingText",
                  _lineManager=root, _itemsCreator=f"{root}/Machine")],
-            children=[obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
+            children=[obj("Name", pos=(1.3, 0.6, 0), comps=[text("Gripper", 22, term=True)]),
+                      obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
                 view("box", (0.8, 0.15, 0.15), "#DD6B20"),
                 anim([IDLE, state("swing", 1.0, trigger="in", nxt="idle")])])]))
     else:
@@ -293,13 +296,13 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.9, 0), size=20),
+        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.5, 0), size=16),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[
                       comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
                       children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-                  obj("Upgrade", pos=(1.3, 0.9, 0), comps=[
+                  obj("Upgrade", pos=(1.6, 0.9, 0), comps=[
                       collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
                       button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 
@@ -395,7 +398,7 @@ def shop_line(j):
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
                           # Over the checkout's back, below the manager's label.
-                          label_obj("Level", pos=(-0.9, 1.1, 0.8), size=20)]),
+                          label_obj("Level", pos=(-0.9, 0.9, 0.8), size=16)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),

@@ -419,16 +419,25 @@ async function worldAtRest(page) {
 for (const width of [360, 432]) {
   for (const language of ["en-US", "ru-RU"]) {
     test(`the world's labels read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
-      const game = await startGame({ args: ["--culture", language] });
+      // Past the tutorial, with the second line (its cutter and gripper) bought.
+      const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
+      const save = join(dir, "save.db");
+      execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
+        input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex"]
+          .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
+      });
+      const game = await startGame({ save, args: ["--culture", language] });
       try {
         const { page, context, errors } = await openPage(browser, game.url, { width, height: Math.round(width * 1.78) });
-        await pressUi(page, "/Ui/Tutorial/Skip");
-        await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden", timeout: 15000 });
-        // The factory where the tutorial leaves the camera, then the shop:
-        // a player drags across the world to see each part.
+        await waitOnScreen(page, MACHINE);
+        // The day's bonus greets a returning player first.
+        await pressUi(page, "/Ui/Windows/Daily/Close");
+        await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+        // A player drags across the world to see each part: the first line,
+        // the second one, the shop.
         const faults = [];
-        for (const [k, target] of [MACHINE, SELL, "/Shop/ExpandButton"].entries()) {
-          if (k > 0) {
+        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", SELL, "/Shop/ExpandButton"].entries()) {
+          {
             for (let tries = 0; tries < 6; tries++) {
               const p = await screenPoint(page, target);
               const { width: w, height: h } = page.viewportSize();
@@ -448,7 +457,7 @@ for (const width of [360, 432]) {
         await context.close();
       } finally {
         await game.stop();
-        game.cleanup();
+        rmSync(dir, { recursive: true, force: true });
       }
     });
   }
