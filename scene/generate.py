@@ -225,7 +225,7 @@ def factory_line(i):
         comp("MaterialView", texture="belt")]))
     panel = f"{root}/Milestones"
     # Far enough left that a long price stays off the machine's face.
-    children.append(obj("Milestones", pos=[LINE_X[i] - 2.5, 1.0, 5.0], comps=[comp(
+    children.append(obj("Milestones", pos=[LINE_X[i] - 3.0, 1.0, 5.0], comps=[comp(
         "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
         _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
         _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
@@ -296,7 +296,7 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.5, 0), size=16),
+        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0.2, 1.3, 0), size=16),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[

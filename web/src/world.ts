@@ -216,7 +216,11 @@ export class World {
           const scale = new THREE.Vector3().setFromMatrixScale(o.matrixWorld);
           corners.push(centre.addScaledVector(right, a * scale.x).addScaledVector(up, b * scale.y));
         } else {
-          corners.push(new THREE.Vector3(a, b, 0).applyMatrix4(o.matrixWorld));
+          // A label painted on a face: its plane's own size.
+          const geometry = (o as THREE.Mesh).geometry;
+          if (!geometry.boundingBox) geometry.computeBoundingBox();
+          const size = geometry.boundingBox!.getSize(new THREE.Vector3());
+          corners.push(new THREE.Vector3(a * size.x, b * size.y, 0).applyMatrix4(o.matrixWorld));
         }
       }
       const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
