@@ -99,6 +99,8 @@ class GameSession {
   const std::vector<std::string>& Languages() const { return languages_; }
   // The current culture's language ("en" for en-US).
   std::string Language() const;
+  // The current locale table's terms: the page's own texts are among them.
+  const LocaleTable& Locale() const { return *locale_; }
   // The next Restart() runs in the language's culture and locale table; the
   // run that is going on keeps its own until it quits. The save keeps the
   // choice for later starts. False with the reason when there is no such

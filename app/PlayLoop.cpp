@@ -353,6 +353,10 @@ void PlayLoop::Publish() {
     full["run"] = run_;
     full["languages"] = session_.Languages();
     full["language"] = session_.Language();
+    // The page's own texts (its dialogs and offers) in the run's language.
+    Json texts = Json::object();
+    for (const auto& [term, text] : session_.Locale().Terms()) texts[term] = text;
+    full["texts"] = texts;
     const std::string text = Dump(full);
     const std::string settings = SettingsMessage();
     const std::string away = away_ ? Dump(*away_) : std::string();

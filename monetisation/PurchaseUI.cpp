@@ -1,9 +1,11 @@
 #include "monetisation/PurchaseUI.h"
 
+#include "core/FormatMoneys.h"
 #include "core/SaveKeys.h"
 #include "host/AppContext.h"
 #include "host/GameObject.h"
 #include "host/Scene.h"
+#include "platform/Culture.h"
 #include "platform/Store.h"
 #include "progression/GameUI.h"
 
@@ -29,6 +31,14 @@ void PurchaseUI::Ops(OpBinder& b) {
 void PurchaseUI::OnSceneStart() {
   _purchaser = scene().FindObjectOfType<Purchaser>();
   _gameUI = scene().FindObjectOfType<GameUI>();
+  // Each pack's button says what it gives as the HUD writes money (1.5K),
+  // in the run's culture; its price label sits on it.
+  for (int i = 0; i < Purchaser::kPackCount; ++i) {
+    Text* price = _priceProductText[static_cast<std::size_t>(i)].get();
+    GameObject* button = price != nullptr ? price->gameObject().parent() : nullptr;
+    if (Text* amount = button != nullptr ? button->GetComponent<Text>() : nullptr)
+      amount->SetText(FormatMoneys::FormatMoney(Purchaser::PackMoney(i), *app().services().culture));
+  }
   // Prices already fetched in this run (an earlier scene load) are shown at
   // once from what was saved then; otherwise the purchaser fills them in when
   // the store is ready.

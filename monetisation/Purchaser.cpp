@@ -40,6 +40,14 @@ const Pack* PackFor(const std::string& productId) {
   return found == kPacks.end() ? nullptr : &*found;
 }
 
+}  // namespace
+
+double Purchaser::PackMoney(int i) {
+  return i >= 0 && i < kPackCount ? kPacks[static_cast<std::size_t>(i)].money : 0;
+}
+
+namespace {
+
 bool IsApplePlatform(const std::string& platform) {
   return platform == "IPhonePlayer" || platform == "OSXPlayer";
 }

@@ -25,6 +25,8 @@ class Purchaser final : public Component, public StoreListener {
   static constexpr const char* cake_money_999 = "cake_money_999";
   static constexpr const char* cake_money_1999 = "cake_money_1999";
   static constexpr int kPackCount = 5;
+  // The money pack i (in the order of the buttons) gives; 0 outside them.
+  static double PackMoney(int i);
 
   // What would be class-wide in the game lives per application run. The
   // store itself stands for both the controller and the extension provider;

@@ -270,7 +270,7 @@ void GameUI::UpdateLevelRewardText() {
     label->SetText(
         term("You have received") + " <color=#00FFB5>" +
         FormatMoneys::FormatMoney(RewardAt(_tempRewardLevel), *app().services().culture) +
-        "</color> " + term("coins"));
+        "</color>");
   }
 }
 

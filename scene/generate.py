@@ -226,7 +226,8 @@ def factory_line(i):
         view("box", (1.0, 0.3, length + 0.6), "#4A5568"),
         comp("MaterialView", texture="belt")]))
     panel = f"{root}/Milestones"
-    children.append(obj("Milestones", pos=[LINE_X[i] - 2.0, 1.0, 5.0], comps=[comp(
+    # Far enough left that a long price stays off the machine's face.
+    children.append(obj("Milestones", pos=[LINE_X[i] - 3.0, 1.0, 5.0], comps=[comp(
         "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
         _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
         _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
@@ -248,14 +249,16 @@ def factory_line(i):
         children.append(obj("Sugar", tag="stages", pos=conveyor_world(i, 2.5), comps=[collider(0.1)]))
         grip = conveyor_world(i, 3)
         children.append(obj("Gripper", pos=grip, comps=[
-            collider(0.1), view("cylinder", (0.3, 1.6, 0.3), "#ED8936", "Gripper"),
+            # Its name stands to the side: over the arm it covered the cutter's.
+            collider(0.1), view("cylinder", (0.3, 1.6, 0.3), "#ED8936"),
             anim([IDLE, state("grip", 1.0, trigger="in", nxt="idle",
                               events=[(0.3, "SecondManipulatorActive"), (0.6, "AddMoney")])]),
             comp("Manipulator", _itemsCreator=f"{root}/Machine",
                  _manipulatorAnim=[f"{root}/Gripper", f"{root}/Gripper/SecondArm"]),
             comp("ManipulatorEarn", id=i, _floatingText="/Templates/FloatingText",
                  _lineManager=root, _itemsCreator=f"{root}/Machine")],
-            children=[obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
+            children=[obj("Name", pos=(1.3, 0.6, 0), comps=[text("Gripper", 22, term=True)]),
+                      obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
                 view("box", (0.8, 0.15, 0.15), "#DD6B20"),
                 anim([IDLE, state("swing", 1.0, trigger="in", nxt="idle")])])]))
     else:
@@ -295,13 +298,13 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0, 1.45, 0), size=20),
+        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0.2, 1.3, 0), size=16),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[
                       comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
                       children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-                  obj("Upgrade", pos=(1.3, 0.9, 0), comps=[
+                  obj("Upgrade", pos=(1.6, 0.9, 0), comps=[
                       collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
                       button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 
@@ -310,7 +313,7 @@ def factory():
     # Entry e stands over factory line e, for the lines 1 to 4.
     bought = range(1, LINES)
     entries = [obj(f"Entry{e}", pos=[LINE_X[e], 0.1, 4.5], children=[
-        obj("Locked", children=[label_obj("Price", pos=(0, 1.4, 0)), label_obj("Unlock", pos=(0, 2.6, 0))]),
+        obj("Locked", children=[label_obj("Price", pos=(0, 1.2, 0)), label_obj("Unlock", pos=(0, 3.0, 0))]),
         obj("Buy", active=False, pos=(0, 1.4, 0), comps=[
             collider(0.8), view("billboard", (1.6, 0.8, 0.1), "#38A169", "Buy line"),
             button("/Factory", "FactoryManager", "BuyFactory", e)]),
@@ -342,10 +345,11 @@ def main_storage():
                  levelDisplayText="/Logistics/MainStorage/Level",
                  shopStorageView="/Shop/StockPicture",
                  stageShopView=[f"shelf_{k}" for k in range(6)])],
-            children=[label_obj("Stock", "0", pos=(0, 1.6, 0), size=36),
-                      label_obj("Level", pos=(0, 2.2, 0)),
-                      # Clear above the level label, which it covered at 2.8.
-                      obj("Empty", pos=(0, 3.9, 0), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
+            # The stock, its level and Empty! stacked clear of each other on
+            # the screen: each a step up the camera's view (it looks down 48°).
+            children=[label_obj("Stock", "0", pos=(0, 1.4, 0), size=36),
+                      label_obj("Level", pos=(0, 1.4 + 1.8 * 0.67, 1.8 * 0.74)),
+                      obj("Empty", pos=(0, 1.4 + 3.3 * 0.67, 3.3 * 0.74), comps=[text("Empty!", 30, "#C53030FF", term=True)]),
                       obj("Upgrade", pos=(2.0, 2.4, 0), comps=[
                           collider(0.5), view("billboard", (1.2, 0.5, 0.1), "#3182CE", "Upgrade"),
                           button("/Upgrades/MainStorage", "UpgradeMainStorage", "OpenWindow")]),
@@ -395,8 +399,8 @@ def shop_line(j):
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          # On the checkout's left, away from the manager's label.
-                          label_obj("Level", pos=(-1.0, 1.3, 0), size=22)]),
+                          # Over the checkout's back, below the manager's label.
+                          label_obj("Level", pos=(-0.9, 0.9, 0.8), size=16)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
@@ -412,7 +416,7 @@ def shop_line(j):
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-            obj("Sell", pos=[1.2, 1.5, -2.6], comps=[
+            obj("Sell", pos=[1.2, 0.4, -3.2], comps=[
                 collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
                 button(root, "ShopLine", "SellButton")]),
             particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
@@ -439,14 +443,14 @@ def shop():
     # of the last open area.
     step = SHOP_X[1] - SHOP_X[0]
     # Where the expand control stands at each level: beside the wall.
-    expand_at = [[SHOP_X[k] + 1.4, 2.0, -4.5] for k in range(SHOP_LINES - 1)]
+    expand_at = [[SHOP_X[k] + 1.6, 0.6, -5.2] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
     extra.append(obj("ExpandButton", pos=expand_at[0], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
-        children=[label_obj("Price", pos=(0, 1.0, 0))]))
+        children=[label_obj("Price", pos=(1.6, 0, 0))]))
     panel = "/Shop/Milestones"
     extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
         "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
@@ -853,7 +857,7 @@ def progression_windows():
             "PurchaseUI", _priceProductText=[f"{w}/Packs/Buy{k}/Price" for k in range(5)],
             loadingWindow=f"{w}/Packs/Loading")], children=[
             obj(f"Buy{k}", comps=[place((0.5, 0.5), (0, 340 - 150 * k), (700, 120)), comp("Image", sprite="buy_on"),
-                                  text(f"{[1500, 20500, 100000, 1000000, 10000000][k]:,} $", 34),
+                                  text("", 34),
                                   button("/Ui/Windows/Packs", "PurchaseUI", PACK_OPS[k])],
                 children=[small("Price", (0.85, 0.5), (0, 0), (200, 80), "", 30)]) for k in range(5)] + [
             obj("Loading", comps=[place((0.5, 0.5), (0, 0), (1000, 1200)), comp("Image", sprite="shade"),
@@ -924,10 +928,21 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "You have received", "coins", "Lvl.", "lvl",
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
               "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
+# The browser page's own texts (its dialogs, offers and status lines); the
+# server sends the page the table with the scene.
+CLIENT_TERMS = {"Allow reminders", "No reminders", "Sandbox store", "for", "No money is charged: this is a test store.",
+                "Cancel", "Advertisement", "A simulated ad is playing.", "The game opens a page", "Connection closed",
+                "reconnecting…", "Connecting to the game…", "The game has closed.", "Play again"}
 RU = {
-    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "coins": "монет", "Lvl.": "Ур.",
+    "Allow reminders": "Включить напоминания", "No reminders": "Без напоминаний", "Sandbox store": "Тестовый магазин",
+    "for": "за", "No money is charged: this is a test store.": "Деньги не списываются: это тестовый магазин.",
+    "Cancel": "Отмена", "Advertisement": "Реклама", "A simulated ad is playing.": "Идёт имитация рекламы.",
+    "The game opens a page": "Игра открывает страницу", "Connection closed": "Соединение закрыто",
+    "reconnecting…": "переподключение…", "Connecting to the game…": "Подключение к игре…",
+    "The game has closed.": "Игра закрыта.", "Play again": "Играть снова",
+    "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "Lvl.": "Ур.",
     "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
     "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",
     "Unlocks at <br> level": "Откроется <br> на уровне", "/min": "/мин", "sec": "сек", "Expand the shop": "Расширить магазин", "Buy": "Купить",
@@ -960,7 +975,7 @@ RU = {
 
 def locales():
     """The locale tables: file path -> text."""
-    terms = sorted(TERMS | CODE_TERMS | {t for t in TUTORIAL_TEXTS if t})
+    terms = sorted(TERMS | CODE_TERMS | CLIENT_TERMS | {t for t in TUTORIAL_TEXTS if t})
     missing = [t for t in terms if t not in RU]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")

@@ -20,6 +20,8 @@ class LocaleTable final : public Localization {
 
   std::string Term(std::string_view key) const override;
   std::size_t Size() const { return terms_.size(); }
+  // Every term with its text, in key order.
+  const std::map<std::string, std::string, std::less<>>& Terms() const { return terms_; }
 
  private:
   LocaleTable() = default;

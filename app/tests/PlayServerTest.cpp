@@ -630,6 +630,7 @@ TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
   auto [watching, ignored] = Page();
   EXPECT_EQ(first["languages"], Json::array({"en", "de", "ru"}));
   EXPECT_EQ(first["language"], "en");
+  EXPECT_EQ(first["texts"]["Taps"], "Taps");
 
   asking->Send(R"({"type": "language", "value": "ru"})");
   for (TestClient* page : {asking.get(), watching.get()}) {
@@ -637,6 +638,8 @@ TEST_F(PlayServerTest, ALanguageSwitchIsANewRunThatEveryPageSees) {
     ASSERT_TRUE(scene.has_value());
     EXPECT_EQ((*scene)["run"], 2);
     EXPECT_EQ((*scene)["language"], "ru");
+    // The page's own texts come in the new language too.
+    EXPECT_EQ((*scene)["texts"]["Taps"], "Нажатия");
   }
   asking->Close();
   watching->Close();

@@ -53,7 +53,7 @@ TEST_F(GameUITest, ANewGameShowsTheFirstLevelAndOffersTheAdLevelUp) {
   EXPECT_FALSE(hud().isActiveTimer);
   // The reward message already names what the first level-up will pay.
   EXPECT_EQ(TextOf("/Hud/AllRewardPopup/Message"),
-            "You have received <color=#00FFB5>100</color> coins");
+            "You have received <color=#00FFB5>100</color>");
   // A fresh game shows the tutorial; the screen stays on.
   EXPECT_TRUE(Shown("/Hud/TutorialPanel"));
   EXPECT_TRUE(host->keepScreenAwake());
@@ -102,10 +102,10 @@ TEST_F(GameUITest, TheLevelUpResetsExperienceAndPaysTheLevelLeftAfterADelay) {
   EXPECT_FLOAT_EQ(Get<Image>("/Hud/Progress").fillAmount, 100.0f / 300.0f);
   // Three seconds on the message names the next level-up's reward.
   EXPECT_EQ(TextOf("/Hud/AllRewardPopup/Message"),
-            "You have received <color=#00FFB5>100</color> coins");
+            "You have received <color=#00FFB5>100</color>");
   Seconds(3.0);
   EXPECT_EQ(TextOf("/Hud/AllRewardPopup/Message"),
-            "You have received <color=#00FFB5>250</color> coins");
+            "You have received <color=#00FFB5>250</color>");
 
   // Saved experience that already reaches the requirement offers the
   // level-up only at the next income.
@@ -120,7 +120,7 @@ TEST_F(GameUITest, TheLevelUpResetsExperienceAndPaysTheLevelLeftAfterADelay) {
 TEST_F(GameUITest, PastTheEndOfTheRewardTableTheLastEntryIsPaidAndNamed) {
   StartAt(5);
   EXPECT_EQ(TextOf("/Hud/AllRewardPopup/Message"),
-            "You have received <color=#00FFB5>1K</color> coins");
+            "You have received <color=#00FFB5>1K</color>");
   wallet().SetMoney(150 * 32);
   Press("/Hud/LevelUp");
   Seconds(1.3);
@@ -185,7 +185,7 @@ TEST_F(GameUITest, TheAdLevelUpKeepsExperienceAndGrantsNoReward) {
   }
   // The message names what the next ordinary level-up (from level 8) pays.
   EXPECT_EQ(TextOf("/Hud/AllRewardPopup/Message"),
-            "You have received <color=#00FFB5>1K</color> coins");
+            "You have received <color=#00FFB5>1K</color>");
 }
 
 TEST_F(GameUITest, TheAdCooldownCountsDownAndSurvivesARestart) {

@@ -18,6 +18,7 @@ import { Services } from "./services";
 import { SettingsPanel } from "./settingsPanel";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
+import { setTexts, t } from "./texts";
 import { World } from "./world";
 import { Juice } from "./juice/Juice";
 import { clock } from "./juice/clock";
@@ -122,7 +123,7 @@ function onOpen(): void {
 }
 
 function onClose(reason: string): void {
-  showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
+  showStatus(reason ? `${t("Connection closed")} (${reason}); ${t("reconnecting…")}` : t("Connecting to the game…"));
 }
 
 function applied(changes: Changes): void {
@@ -157,6 +158,7 @@ function onScene(m: SceneMessage): void {
   playStats.clear();
   hints.clear();
   announcer.clear();
+  setTexts(m.texts);
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
@@ -167,6 +169,7 @@ function onScene(m: SceneMessage): void {
   settings.relabel();
   playStats.relabel();
   hints.refresh();
+  services.offerReminders();
 }
 
 function onDelta(m: DeltaMessage): void {
@@ -228,7 +231,7 @@ function onMessage(m: ServerMessage): void {
       saving.textContent = m.ok ? "" : (m.message ?? "");
       return;
     case "ended":
-      showStatus("The game has closed.", { label: "Play again", run: () => connection.restart() });
+      showStatus(t("The game has closed."), { label: t("Play again"), run: () => connection.restart() });
       return;
   }
 }
@@ -289,6 +292,9 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    // The world's texts on screen, with their objects' paths.
+    worldLabels: () =>
+      world.labelBoxes(canvas.getBoundingClientRect()).map((l) => ({ ...l, path: model.path(l.id) })),
     // What a tap at a page point would land on.
     pickAt: (x: number, y: number) => {
       const hit = world.pick(x, y, canvas.getBoundingClientRect());
@@ -299,6 +305,5 @@ Object.assign(window, {
 
 layout();
 showStatus("Connecting to the game…");
-services.offerReminders();
 connection.start();
 requestAnimationFrame(tick);

@@ -36,6 +36,8 @@ export interface SceneMessage {
   // The languages the game may be played in ("en", "ru") and the current one.
   languages: string[];
   language: string;
+  // The locale table of that language: term to text, the page's own texts among them.
+  texts?: Record<string, string>;
   objects: ObjectState[];
 }
 

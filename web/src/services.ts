@@ -1,4 +1,5 @@
 import type { Connection } from "./connection";
+import { t } from "./texts";
 
 // Set once the player answered the reminder offer, either way.
 const REMINDER_OFFER_KEY = "dulcora.reminderOffer";
@@ -9,6 +10,7 @@ const REMINDER_OFFER_KEY = "dulcora.reminderOffer";
 export class Services {
   private purchase: HTMLElement | null = null;
   private ad: HTMLElement | null = null;
+  private reminderOffer: HTMLElement | null = null;
 
   constructor(
     private readonly root: HTMLElement,
@@ -26,9 +28,14 @@ export class Services {
     this.purchase?.remove();
     this.purchase = null;
     if (!product) return;
-    const dialog = this.dialog("purchase", "Sandbox store", `Buy ${product}${price ? ` for ${price}` : ""}?`, "No money is charged: this is a test store.");
-    this.button(dialog, "Buy", "confirm", () => this.connection.send({ type: "purchase", action: "confirm" }));
-    this.button(dialog, "Cancel", "cancel", () => this.connection.send({ type: "purchase", action: "cancel" }));
+    const dialog = this.dialog(
+      "purchase",
+      t("Sandbox store"),
+      `${t("Buy")} ${product}${price ? ` ${t("for")} ${price}` : ""}?`,
+      t("No money is charged: this is a test store."),
+    );
+    this.button(dialog, t("Buy"), "confirm", () => this.connection.send({ type: "purchase", action: "confirm" }));
+    this.button(dialog, t("Cancel"), "cancel", () => this.connection.send({ type: "purchase", action: "cancel" }));
     this.purchase = dialog;
   }
 
@@ -36,26 +43,26 @@ export class Services {
     this.ad?.remove();
     this.ad = null;
     if (!showing) return;
-    const dialog = this.dialog("ad", "Advertisement", "A simulated ad is playing.", "");
-    const close = this.button(dialog, "Close (5)", "confirm", () => this.connection.send({ type: "ad-closed", rewarded: true }));
+    const dialog = this.dialog("ad", t("Advertisement"), t("A simulated ad is playing."), "");
+    const close = this.button(dialog, `${t("Close")} (5)`, "confirm", () => this.connection.send({ type: "ad-closed", rewarded: true }));
     close.disabled = true;
     let left = 5;
     const timer = window.setInterval(() => {
       left -= 1;
-      close.textContent = left > 0 ? `Close (${left})` : "Close";
+      close.textContent = left > 0 ? `${t("Close")} (${left})` : t("Close");
       if (left <= 0) {
         close.disabled = false;
         window.clearInterval(timer);
       }
     }, 1000);
-    this.button(dialog, "Skip", "cancel", () => this.connection.send({ type: "ad-closed", rewarded: false }));
+    this.button(dialog, t("Skip"), "cancel", () => this.connection.send({ type: "ad-closed", rewarded: false }));
     this.ad = dialog;
   }
 
   // Pages may not open windows unasked; the player follows the link.
   openUrl(url: string): void {
     if (!/^https?:\/\//i.test(url)) return;
-    const toast = this.toast("The game opens a page");
+    const toast = this.toast(t("The game opens a page"));
     const link = document.createElement("a");
     link.href = url;
     link.target = "_blank";
@@ -66,19 +73,27 @@ export class Services {
 
   // A reminder can reach a player whose page is hidden only as a browser
   // notification. The browser's prompt comes from the player's click on this
-  // offer, never on load; the offer shows until it is answered, once.
+  // offer, never on load; the offer shows until it is answered, once. Each
+  // new scene calls again, so the offer speaks the game's current language.
   offerReminders(): void {
+    if (this.reminderOffer?.isConnected) {
+      this.reminderOffer.querySelector(".reminder-allow")!.textContent = t("Allow reminders");
+      this.reminderOffer.querySelector(".reminder-dismiss")!.setAttribute("aria-label", t("No reminders"));
+      return;
+    }
     if (!("Notification" in window) || Notification.permission !== "default") return;
     if (readStorage(REMINDER_OFFER_KEY) !== null) return;
     const offer = document.createElement("div");
     offer.className = "reminder-offer";
     const allow = document.createElement("button");
     allow.type = "button";
-    allow.textContent = "Allow reminders";
+    allow.className = "reminder-allow";
+    allow.textContent = t("Allow reminders");
     const dismiss = document.createElement("button");
     dismiss.type = "button";
     dismiss.textContent = "×";
-    dismiss.setAttribute("aria-label", "No reminders");
+    dismiss.className = "reminder-dismiss";
+    dismiss.setAttribute("aria-label", t("No reminders"));
     const answered = (answer: string) => {
       writeStorage(REMINDER_OFFER_KEY, answer);
       offer.remove();
@@ -91,6 +106,7 @@ export class Services {
     dismiss.addEventListener("click", () => answered("dismissed"));
     offer.append(allow, dismiss);
     this.root.appendChild(offer);
+    this.reminderOffer = offer;
   }
 
   notify(title: string, text: string): void {

@@ -7,6 +7,8 @@ export interface TextImage {
   aspect: number; // width / height
   lines: number;
   pixelHeight: number; // of the canvas; one line's font is 64 pixels
+  pixelWidth: number;
+  pad: number; // the canvas's margin around the letters, in pixels
 }
 
 // A label drawn on a canvas, for sprites in the 3D scene. `background` null
@@ -63,7 +65,7 @@ export function textTexture(source: string, color: string, background: string | 
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   texture.anisotropy = 4;
-  return { texture, aspect: canvas.width / canvas.height, lines: lines.length, pixelHeight: canvas.height };
+  return { texture, aspect: canvas.width / canvas.height, lines: lines.length, pixelHeight: canvas.height, pixelWidth: canvas.width, pad };
 }
 
 // Stripes for a surface the game scrolls (conveyor belts), in the colour its

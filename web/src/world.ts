@@ -59,6 +59,12 @@ interface Visual {
   release?: () => void;
 }
 
+// Where a label's letters lie in its picture: the share of each side that is
+// margin.
+function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeight: number; lines: number }) {
+  return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight };
+}
+
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
 // facing the camera.
 interface Widget {
@@ -467,6 +473,61 @@ export class World {
     return { x: rect.left + ((p.x + 1) / 2) * rect.width, y: rect.top + ((1 - p.y) / 2) * rect.height };
   }
 
+  // The texts drawn in the world as the player sees them: each label's ink
+  // (its picture less the margin around the letters) in window coordinates,
+  // for the ones at least partly on screen. For tests: labels that cover
+  // each other cannot be read.
+  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; box: { left: number; top: number; right: number; bottom: number } }[] {
+    this.camera.updateMatrixWorld();
+    const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
+    const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
+    const out: ReturnType<World["labelBoxes"]> = [];
+    const shownInWorld = (o: THREE.Object3D) => {
+      for (let x: THREE.Object3D | null = o; x; x = x.parent) if (!x.visible) return false;
+      return true;
+    };
+    const add = (id: number, o: THREE.Object3D | undefined) => {
+      const ink = o?.userData.ink as { text: string; lines: number; x: number; y: number } | undefined;
+      if (!o || !ink || !shownInWorld(o)) return;
+      o.updateWorldMatrix(true, false);
+      const corners: THREE.Vector3[] = [];
+      const inset = (u: number, v: number) => [(u < 0 ? -1 : 1) * (0.5 - ink.x), (v < 0 ? -1 : 1) * (0.5 - ink.y)];
+      for (const [u, v] of [[-1, -1], [-1, 1], [1, -1], [1, 1]]) {
+        const [a, b] = inset(u, v);
+        if (o instanceof THREE.Sprite) {
+          const centre = new THREE.Vector3().setFromMatrixPosition(o.matrixWorld);
+          const scale = new THREE.Vector3().setFromMatrixScale(o.matrixWorld);
+          corners.push(centre.addScaledVector(right, a * scale.x).addScaledVector(up, b * scale.y));
+        } else {
+          // A label painted on a face: its plane's own size.
+          const geometry = (o as THREE.Mesh).geometry;
+          if (!geometry.boundingBox) geometry.computeBoundingBox();
+          const size = geometry.boundingBox!.getSize(new THREE.Vector3());
+          corners.push(new THREE.Vector3(a * size.x, b * size.y, 0).applyMatrix4(o.matrixWorld));
+        }
+      }
+      const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+      for (const c of corners) {
+        const p = c.project(this.camera);
+        if (p.z > 1 || p.z < -1) return;
+        const x = rect.left + ((p.x + 1) / 2) * rect.width;
+        const y = rect.top + ((1 - p.y) / 2) * rect.height;
+        box.left = Math.min(box.left, x);
+        box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y);
+        box.bottom = Math.max(box.bottom, y);
+      }
+      if (box.right < rect.left || box.left > rect.right || box.bottom < rect.top || box.top > rect.bottom) return;
+      out.push({ id, text: ink.text, lines: ink.lines, box });
+    };
+    for (const [id, v] of this.visuals) {
+      add(id, v.label);
+      if (v.body instanceof THREE.Sprite) add(id, v.body);
+    }
+    for (const [id, w] of this.widgets) add(id, w.sprite);
+    return out;
+  }
+
   private findCamera(): void {
     let best: number | undefined;
     for (const id of this.model.treeOrder()) {
@@ -627,6 +688,7 @@ export class World {
     sprite3.scale.set(LABEL_HEIGHT * image.aspect, LABEL_HEIGHT, 1);
     sprite3.position.set(0, (shape === "plane" ? 0 : size[1] / 2) + LABEL_HEIGHT * 0.8, 0);
     sprite3.renderOrder = 10;
+    sprite3.userData.ink = inkOf(label, image);
     return sprite3;
   }
 
@@ -671,6 +733,7 @@ export class World {
       new THREE.PlaneGeometry(textH * image.aspect, textH),
       new THREE.MeshBasicMaterial({ map: image.texture, transparent: true, depthWrite: false }),
     );
+    mesh.userData.ink = inkOf(label, image);
     if (flat) {
       mesh.rotation.x = -Math.PI / 2;
       mesh.position.set(0, h / 2 + 0.01, 0);
@@ -727,6 +790,7 @@ export class World {
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
     let texture: THREE.Texture;
+    let ink: ReturnType<typeof inkOf> | undefined;
     let width = 1;
     let height = 1;
     const sprite = image ? field(image, "sprite", "") : "";
@@ -736,6 +800,7 @@ export class World {
       const color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
       const image2 = textTexture(content, color, picture && image?.enabled ? css(picture) : null);
       texture = image2.texture;
+      ink = inkOf(content, image2);
       height = (image2.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
       width = height * image2.aspect;
     } else if (picture) {
@@ -747,7 +812,7 @@ export class World {
     const material = new THREE.SpriteMaterial({ map: texture, transparent: true, depthTest: false });
     const s = new THREE.Sprite(material);
     s.renderOrder = 20;
-    s.userData = { id, width, height };
+    s.userData = { id, width, height, ink };
     this.scene.add(s);
     const w: Widget = { sprite: s, signature: "", target: new THREE.Vector3(), placed: false, born: clock.t, stage: -1 };
     // The shop's stock picture is drawn as shelves that fill.

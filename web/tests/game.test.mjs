@@ -391,6 +391,84 @@ for (const width of [360, 432]) {
   }
 }
 
+// The world's texts where the camera rests: no label's letters on another's
+// (a label over its own object's sign is that sign's caption), and no label
+// of one line broken into two.
+async function worldLabelFaults(page) {
+  const labels = await page.evaluate(() => window.dulcora.worldLabels());
+  const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  const faults = [];
+  for (let i = 0; i < labels.length; i++) {
+    const a = labels[i];
+    if (a.lines > 1 && !/<br>|\n/i.test(a.text)) faults.push(`"${a.text}" (${a.path}) wraps`);
+    for (let j = i + 1; j < labels.length; j++) {
+      const b = labels[j];
+      if (a.path === b.path || b.path.startsWith(`${a.path}/`) || a.path.startsWith(`${b.path}/`)) continue;
+      if (over(a.box, b.box)) faults.push(`"${a.text}" (${a.path}) and "${b.text}" (${b.path}) overlap`);
+    }
+  }
+  return faults;
+}
+
+// Until two samples of every label's place 300 ms apart agree.
+async function worldAtRest(page) {
+  let last = "";
+  for (let k = 0; k < 60; k++) {
+    const now = JSON.stringify(await page.evaluate(() => window.dulcora.worldLabels().map((l) => [l.path, Math.round(l.box.left), Math.round(l.box.top)])));
+    if (now === last) return;
+    last = now;
+    await page.waitForTimeout(300);
+  }
+  throw new Error("the world did not come to rest");
+}
+
+for (const width of [360, 432]) {
+  for (const language of ["en-US", "ru-RU"]) {
+    test(`the world's labels read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+      // Past the tutorial, with the second line (its cutter and gripper) bought.
+      const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
+      const save = join(dir, "save.db");
+      execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
+        input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex"]
+          .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
+      });
+      const game = await startGame({ save, args: ["--culture", language] });
+      try {
+        const { page, context, errors } = await openPage(browser, game.url, { width, height: Math.round(width * 1.78) });
+        await waitOnScreen(page, MACHINE);
+        // The day's bonus greets a returning player first.
+        await pressUi(page, "/Ui/Windows/Daily/Close");
+        await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+        // A player drags across the world to see each part: the first line,
+        // the second one, the shop.
+        const faults = [];
+        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", SELL, "/Shop/ExpandButton"].entries()) {
+          {
+            for (let tries = 0; tries < 6; tries++) {
+              const p = await screenPoint(page, target);
+              const { width: w, height: h } = page.viewportSize();
+              if (p && Math.abs(p.x - w / 2) < w * 0.2 && Math.abs(p.y - h / 2) < h * 0.25) break;
+              const to = { x: w / 2, y: h / 2 };
+              const from = { x: Math.max(10, Math.min(w - 10, p ? w / 2 + (p.x - w / 2) * 0.5 : w * 0.8)), y: Math.max(80, Math.min(h - 80, p ? h / 2 + (p.y - h / 2) * 0.5 : h / 2)) };
+              await drag(page, from, to);
+              await page.waitForTimeout(400);
+            }
+          }
+          await worldAtRest(page);
+          await screenshot(page, `world-labels-${width}-${language}-${k}`);
+          faults.push(...(await worldLabelFaults(page)));
+        }
+        assert.deepEqual([...new Set(faults)], []);
+        assert.deepEqual(errors, []);
+        await context.close();
+      } finally {
+        await game.stop();
+        rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
+}
+
 // The browser's Notification, stubbed: what the page shows and asks is
 // recorded in the page. `hidden` stands for a tab in the background.
 function stubNotifications({ permission, hidden }) {
@@ -453,6 +531,18 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
     await page.reload();
     await waitForScene(page);
     assert.equal(await offer.count(), 0);
+    await context.close();
+  });
+
+  // Last here: the save keeps the language chosen.
+  test("the offer speaks the game's language", async () => {
+    const { page, context, errors } = await openPage(browser, game.url, undefined, stubNotifications({ permission: "default", hidden: false }));
+    const offer = page.locator(".reminder-offer");
+    await offer.getByRole("button", { name: "Allow reminders" }).waitFor();
+    await page.locator('.language-switch button[data-language="ru"]').click();
+    await offer.getByRole("button", { name: "Включить напоминания" }).waitFor();
+    assert.equal(await offer.count(), 1, "one offer after the new scene");
+    assert.deepEqual(errors, []);
     await context.close();
   });
 });
