@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <iostream>
 #include <ostream>
 #include <thread>
 
@@ -391,6 +392,15 @@ void PlayLoop::PublishServices(bool force) {
   }
   const std::string& problem = session_.saveProblem();
   if (problem != saveProblem_ || (force && !problem.empty())) {
+    // The console says so whatever the log's place: nothing is saved until it
+    // works again.
+    if (problem != saveProblem_) {
+      if (problem.empty())
+        std::cerr << "dulcora: saving works again: nothing was lost" << std::endl;
+      else
+        std::cerr << "dulcora: error: " << problem
+                  << "; the game keeps the progress and tries again" << std::endl;
+    }
     saveProblem_ = problem;
     Json message = {{"type", "saving"}, {"ok", problem.empty()}};
     if (!problem.empty()) message["message"] = problem;
