@@ -3,14 +3,14 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev \
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  libboost-dev chromium python3
+  libboost-dev chromium python3 emscripten node-acorn
 # The browser client's sources; its build lands in web/dist, which the game serves.
 WEB_SOURCES := $(wildcard web/src/*.ts web/src/*.css web/src/sprites/*.svg) web/index.html web/vite.config.ts \
   web/tsconfig.json web/package.json
 # Open the browser where there is a desktop to open it on.
 PLAY_OPEN := $(if $(DISPLAY)$(WAYLAND_DISPLAY),--open)
 
-.PHONY: all deps build build-asan web play test test-unit test-asan test-web bench format clean
+.PHONY: all deps build build-asan wasm web site play test test-unit test-asan test-web bench format clean
 
 all: build
 
@@ -27,6 +27,17 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora
 
+# The game compiled to WebAssembly (build/wasm): the driver for Node and the
+# game for the browser's worker. SQLite comes as its amalgamation from an npm
+# package whose install scripts are not run; Emscripten's optimiser finds
+# Debian's acorn through NODE_PATH.
+tools/sqlite/node_modules/.package-lock.json: tools/sqlite/package.json tools/sqlite/package-lock.json | deps
+	cd tools/sqlite && npm ci --ignore-scripts --no-audit --no-fund
+
+wasm: deps tools/sqlite/node_modules/.package-lock.json
+	cmake --preset wasm >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset wasm -j $(JOBS)
+
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
 	cd web && npm ci --no-audit --no-fund
 
@@ -35,11 +46,24 @@ web/dist/index.html: web/node_modules/.package-lock.json $(WEB_SOURCES)
 
 web: web/dist/index.html
 
+# The standalone game (build/site): the client built to run the game in its
+# worker, the game compiled to WebAssembly, the app's manifest and its
+# service worker. Any static web server serves it; TIME_SERVER names the
+# daily bonus's time server (default: the site's own origin, /Date.php).
+SITE := build/site
+site: wasm web/node_modules/.package-lock.json
+	cd web && npx tsc --noEmit && VITE_DULCORA_TIME_SERVER=$(TIME_SERVER) npx vite build --mode site \
+	  --outDir ../$(SITE) --emptyOutDir --logLevel warn
+	mkdir -p $(SITE)/wasm
+	cp build/wasm/dulcora-game.js build/wasm/dulcora-game.wasm $(SITE)/wasm/
+	node web/tools/precache.mjs $(SITE)
+
 play: build web
 	build/default/dulcora play $(PLAY_OPEN) $(ARGS)
 
-test: build build-asan web
+test: build build-asan wasm web
 	cd build/default && ctest --output-on-failure -j $(JOBS)
+	cd build/wasm && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora build/asan/dulcora_tests --gtest_brief=1
 	$(MAKE) --no-print-directory test-web

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <thread>
 
+#include "app/ClientLink.h"
 #include "app/ClientMessage.h"
-#include "app/PlayServer.h"
 
 namespace dulcora {
 namespace {
@@ -56,7 +56,7 @@ GameObject* FindById(Scene& scene, std::uint64_t id) {
 
 }  // namespace
 
-PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop,
+PlayLoop::PlayLoop(GameSession& session, ClientLink& server, const std::atomic<bool>& stop,
                    double seconds, std::ostream& out)
     : session_(session), server_(server), stop_(stop), seconds_(seconds), out_(out) {
   session_.urls().SetForward([this](const std::string& url) { openedUrls_.push_back(url); });
@@ -67,35 +67,53 @@ PlayLoop::~PlayLoop() {
 }
 
 int PlayLoop::Run() {
-  const int fps = session_.options().timing.frameRate;
-  const auto frame =
-      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
   const auto begin = SteadyClock::now();
-  auto next = begin;
-  if (session_.live()) snapshot_.Delta(session_.host());
+  Begin(begin);
   while (!stop_.load()) {
-    TakeEvents();
-    if (!UpdateRun()) break;
-    if (Running()) {
-      if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
-      session_.Frame();
-    } else {
-      touches_.clear();
-    }
-    Publish();
-
-    next += frame;
-    const auto now = SteadyClock::now();
-    // Fell far behind (a stall): catch up from now rather than racing.
-    if (now - next > frame * 10) next = now;
-    std::this_thread::sleep_until(next);
+    if (!Tick(SteadyClock::now())) break;
+    std::this_thread::sleep_until(next_);
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
+  return End();
+}
+
+void PlayLoop::Begin(SteadyClock::time_point now) {
+  const int fps = session_.options().timing.frameRate;
+  frame_ =
+      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+  next_ = now;
+  if (session_.live()) snapshot_.Delta(session_.host());
+}
+
+bool PlayLoop::Tick(SteadyClock::time_point now) {
+  while (next_ <= now) {
+    if (!Step()) return false;
+    next_ += frame_;
+    // Fell far behind (a stall): catch up from now rather than racing.
+    if (now - next_ > frame_ * 10) next_ = now + frame_;
+  }
+  return true;
+}
+
+int PlayLoop::End() {
   if (session_.live()) session_.Quit();
   out_ << "dulcora: stopped after " << session_.host().frameCount() << " frames of this run"
        << std::endl;
   return status_;
+}
+
+bool PlayLoop::Step() {
+  TakeEvents();
+  if (!UpdateRun()) return false;
+  if (Running()) {
+    if (!touches_.empty()) session_.host().SetTouches(std::exchange(touches_, {}));
+    session_.Frame();
+  } else {
+    touches_.clear();
+  }
+  Publish();
+  return true;
 }
 
 void PlayLoop::TakeEvents() {

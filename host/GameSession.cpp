@@ -4,11 +4,16 @@
 #include <filesystem>
 
 #include "host/CultureInfo.h"
-#include "host/CurlHttpClient.h"
 #include "host/MemoryStore.h"
 #include "host/SceneLoader.h"
 #include "host/SqliteStore.h"
 #include "host/SystemClock.h"
+// HTTP through libcurl natively, through the browser's fetch in WebAssembly.
+#ifdef __EMSCRIPTEN__
+#include "services/FetchHttpClient.h"
+#else
+#include "host/CurlHttpClient.h"
+#endif
 
 namespace dulcora {
 namespace {
@@ -83,7 +88,13 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
   } else {
     const Settings& cfg = o.settings;
-    s->http_ = std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds"));
+#ifdef __EMSCRIPTEN__
+    using PlatformHttpClient = FetchHttpClient;
+#else
+    using PlatformHttpClient = CurlHttpClient;
+#endif
+    s->http_ =
+        std::make_unique<PlatformHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds"));
     SimulatedAdNetwork::Config ads;
     ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
     ads.fillRate = cfg.GetDouble("ads.fillRate");

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "host/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <utility>
@@ -58,6 +58,7 @@ class Routine {
 
 // Waits this many seconds of scaled game time.
 struct Wait {
+  explicit Wait(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {

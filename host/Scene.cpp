@@ -233,7 +233,10 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, GameOb
       if (from == o) return to;
     return o;
   };
-  for (auto& [from, to] : comps) RemapFields([to](FieldVisitor& f) { to->Fields(f); }, remap);
+  for (auto& pair : comps) {
+    Component* to = pair.second;
+    RemapFields([to](FieldVisitor& f) { to->Fields(f); }, remap);
+  }
   GameObject* result = copy.get();
   if (parent != nullptr) {
     parent->children_.push_back(std::move(copy));

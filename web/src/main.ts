@@ -1,14 +1,20 @@
 import "./style.css";
-import { Connection } from "./connection";
+import { SocketConnection, type Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
+import { SaveMenu } from "./saveMenu";
 import type { DeltaMessage, SceneMessage, ServerMessage } from "./protocol";
 import { SceneModel, type Changes } from "./sceneModel";
 import { Services } from "./services";
 import { Sound } from "./audio";
 import { Stage } from "./stage";
 import { World } from "./world";
+import { WorkerConnection } from "./workerConnection";
+
+// The standalone build (`make site`) runs the game in this page's worker;
+// otherwise the page is served by `dulcora play` and talks to it.
+const standalone = import.meta.env.VITE_DULCORA_STANDALONE === "1";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -43,7 +49,8 @@ try {
   throw error;
 }
 
-const connection = new Connection(onMessage, onOpen, onClose);
+let saveMenu: SaveMenu | null = null;
+const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
   connection.send({ type: "press", id }),
 );
@@ -51,6 +58,25 @@ const services = new Services(document.getElementById("services")!, connection);
 const languages = new LanguageSwitch(document.getElementById("services")!, (m) => connection.send(m));
 new PointerInput(canvas, stage, world, connection, () => sound.unlock());
 document.addEventListener("pointerdown", () => sound.unlock(), { capture: true });
+
+function standaloneGame(): WorkerConnection {
+  // The time server is a setting of the build; by default the site's own
+  // origin, where `dulcora play --site` answers it.
+  const timeServer = import.meta.env.VITE_DULCORA_TIME_SERVER || new URL("Date.php", location.href).href;
+  const game = new WorkerConnection([`timeserver.url=${timeServer}`], onMessage, onOpen, onClose, {
+    storageFailed: (r) => saveMenu?.storageFailed(r),
+    storageRecovered: () => saveMenu?.storageRecovered(),
+    exported: (b) => saveMenu?.exported(b),
+    importRefused: (r) => saveMenu?.importRefused(r),
+  });
+  saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
+  // Installed as an app, the game starts with the network off.
+  if ("serviceWorker" in navigator)
+    navigator.serviceWorker.register(new URL("sw.js", location.href)).catch((e: unknown) => console.warn("dulcora: no offline start:", e));
+  // Ask the browser to keep the save through storage pressure.
+  void navigator.storage?.persist?.().catch(() => undefined);
+  return game;
+}
 
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
@@ -70,7 +96,8 @@ function onOpen(): void {
 }
 
 function onClose(reason: string): void {
-  showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
+  if (standalone) showStatus(`The game cannot run: ${reason}`, { label: "Try again", run: () => connection.restart() });
+  else showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
 }
 
 function applied(changes: Changes): void {
@@ -201,7 +228,7 @@ Object.assign(window, {
 });
 
 layout();
-showStatus("Connecting to the game…");
+showStatus(standalone ? "Starting the game…" : "Connecting to the game…");
 services.offerReminders();
 connection.start();
 requestAnimationFrame(tick);
