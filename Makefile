@@ -61,15 +61,16 @@ site: wasm web/node_modules/.package-lock.json
 play: build web
 	build/default/dulcora play $(PLAY_OPEN) $(ARGS)
 
-test: build build-asan wasm web
+test: build build-asan wasm web site
 	cd build/default && ctest --output-on-failure -j $(JOBS)
 	cd build/wasm && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora build/asan/dulcora_tests --gtest_brief=1
 	$(MAKE) --no-print-directory test-web
 
-# The browser tests: headless Chromium against `dulcora play`; screenshots in build/web-artifacts.
-test-web: build web
+# The browser tests: headless Chromium against `dulcora play` (and the
+# standalone site it serves with --site); screenshots in build/web-artifacts.
+test-web: build web site
 	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora npm test
 
 bench: deps

@@ -114,7 +114,9 @@ EMSCRIPTEN_KEEPALIVE double dulcora_tick() {
     g.ended = true;
     return -1;
   }
-  return std::chrono::duration<double, std::milli>(g.loop->nextFrame() - SteadyClock::now()).count();
+  const double wait =
+      std::chrono::duration<double, std::milli>(g.loop->nextFrame() - SteadyClock::now()).count();
+  return wait > 0 ? wait : 0;
 }
 
 // Ends the game as closing the application does (the quit event, the save

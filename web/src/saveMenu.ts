@@ -1,3 +1,4 @@
+import "./saveMenu.css";
 import type { SaveEvents } from "./workerConnection";
 
 // The save kept in this browser, as the player handles it: a warning when it
