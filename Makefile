@@ -71,7 +71,8 @@ test: build build-asan wasm web site
 # The browser tests: headless Chromium against `dulcora play` (and the
 # standalone site it serves with --site); screenshots in build/web-artifacts.
 test-web: build web site
-	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora npm test
+	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora \
+	  DULCORA_EXAMPLE_BIN=$(CURDIR)/build/default/dulcora_example npm test
 
 bench: deps
 	cmake --preset release >/dev/null
@@ -79,7 +80,7 @@ bench: deps
 	build/release/dulcora_bench
 
 format:
-	find platform host core production logistics shop upgrades progression monetisation \
+	find platform host services core production logistics shop upgrades progression monetisation \
 	  analytics presentation app bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:

@@ -2,8 +2,8 @@
 
 #include "host/AppContext.h"
 #include "host/Scene.h"
-#include "host/Settings.h"
 #include "platform/Analytics.h"
+#include "platform/SettingsReader.h"
 
 namespace dulcora {
 
@@ -13,7 +13,7 @@ constexpr const char* kSupportObject = "AttributionSdk";
 }  // namespace
 
 void AdjustCustom::OnSceneStart() {
-  const Settings* settings = app().services().settings;
+  const SettingsReader* settings = app().services().settings;
   InitAdjust(settings != nullptr ? settings->GetString(kAppTokenSetting) : std::string());
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GameSession.h"
 #include "app/SceneSnapshot.h"
-#include "host/GameSession.h"
 
 namespace dulcora {
 

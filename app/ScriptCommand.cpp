@@ -6,8 +6,7 @@
 #include <iostream>
 
 #include "app/ScriptDriver.h"
-#include "host/ManualClock.h"
-#include "host/SystemClock.h"
+#include "services/SystemClock.h"
 
 namespace dulcora {
 
@@ -63,7 +62,7 @@ int ScriptCommand::Run(const TypeRegistry& types) const {
   if (clock_.empty()) {
     s.clockStart = SystemClock().Now();
   } else {
-    s.clockStart = ManualClock::ParseIso(clock_);
+    s.clockStart = DateTime::ParseIso(clock_);
     if (!s.clockStart) {
       std::cerr << "dulcora: --clock: not an ISO 8601 local date-time: " << clock_ << "\n";
       return 2;

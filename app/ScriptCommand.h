@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/GameSession.h"
+#include "app/GameSession.h"
 
 namespace CLI {
 class App;

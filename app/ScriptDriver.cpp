@@ -285,7 +285,7 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
     if (clock == nullptr) throw Failure{"the clock is the machine's own here"};
     if (sub == "set") {
       Need(3, w, "clock set DATE-TIME");
-      auto t = ManualClock::ParseIso(w[2]);
+      auto t = DateTime::ParseIso(w[2]);
       if (!t) throw Failure{"clock set: not an ISO 8601 local date-time: " + w[2]};
       clock->Set(*t);
       return;
@@ -298,7 +298,7 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
       return;
     }
     if (sub == "get" || sub.empty()) {
-      return Emit(line, "clock", ManualClock::FormatIso(clock->Now()));
+      return Emit(line, "clock", DateTime::FormatIso(clock->Now()));
     }
     throw Failure{"unknown clock command " + sub + " (set, advance)"};
   }
@@ -323,7 +323,7 @@ void ScriptDriver::Execute(int line, const std::vector<std::string>& w, const st
                       {"channel", n.channelId},
                       {"title", n.notification.title},
                       {"text", n.notification.text},
-                      {"fireTime", ManualClock::FormatIso(n.notification.fireTime)}});
+                      {"fireTime", DateTime::FormatIso(n.notification.fireTime)}});
     return Emit(line, "notifications", list);
   }
   if (cmd == "restart") {

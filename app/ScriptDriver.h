@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/GameSession.h"
+#include "app/GameSession.h"
 
 namespace dulcora {
 

@@ -3,9 +3,9 @@
 // game seconds simulated per wall-clock second.
 #include <benchmark/benchmark.h>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/SaveKeys.h"
-#include "host/GameSession.h"
+#include "app/GameSession.h"
 #include "host/TypeRegistry.h"
 
 namespace dulcora {

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "host/Host.h"
-#include "host/LogBuffer.h"
-#include "host/MemoryStore.h"
+#include "services/LogBuffer.h"
+#include "services/MemoryStore.h"
 
 namespace dulcora {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/SqliteStore.h"
+#include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {

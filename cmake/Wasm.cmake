@@ -57,16 +57,22 @@ target_compile_definitions(dulcora_lib PUBLIC DULCORA_SOURCE_DIR="${CMAKE_CURREN
 target_link_libraries(dulcora_lib PUBLIC dulcora_sqlite)
 
 # The app's classes that need no network server.
-add_library(dulcora_app STATIC app/ScriptDriver.cpp app/SceneSnapshot.cpp app/ClientMessage.cpp
-  app/ScriptCommand.cpp app/PlayLoop.cpp)
+add_library(dulcora_app STATIC app/GameSession.cpp app/GameComponents.cpp app/ScriptDriver.cpp
+  app/SceneSnapshot.cpp app/ClientMessage.cpp app/ScriptCommand.cpp app/PlayLoop.cpp)
 target_link_libraries(dulcora_app PUBLIC dulcora_lib)
+
+# The engine's demo components, for the engine's own golden scripts.
+file(GLOB DULCORA_EXAMPLE_SOURCES CONFIGURE_DEPENDS host/tests/example/*.cpp)
+list(FILTER DULCORA_EXAMPLE_SOURCES EXCLUDE REGEX "/ExampleMain\\.cpp$")
+add_library(dulcora_example_components STATIC ${DULCORA_EXAMPLE_SOURCES})
+target_link_libraries(dulcora_example_components PUBLIC dulcora_lib)
 
 set(DULCORA_WASM_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
 # `node dulcora-driver.js script ...` is `dulcora script ...`: the machine's
 # files as they are (NODERAWFS), the exit status as the process's.
-add_executable(dulcora_driver app/wasm/DriverMain.cpp)
-target_link_libraries(dulcora_driver PRIVATE dulcora_app)
+add_executable(dulcora_driver app/tests/wasm/DriverMain.cpp)
+target_link_libraries(dulcora_driver PRIVATE dulcora_app dulcora_example_components)
 target_link_options(dulcora_driver PRIVATE ${DULCORA_WASM_LINK} -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sENVIRONMENT=node)
 set_target_properties(dulcora_driver PROPERTIES OUTPUT_NAME dulcora-driver SUFFIX .js)

@@ -3,7 +3,6 @@
 #include "core/PlayerData.h"
 #include "core/Wallet.h"
 #include "host/AppContext.h"
-#include "progression/GameUI.h"
 
 namespace dulcora {
 
@@ -17,10 +16,6 @@ Wallet* ComponentsManager::PlayerWallet(const Scene& scene) {
 
 PlayerData* ComponentsManager::PlayerData(const Scene& scene) {
   return _playerData.GetItem(scene);
-}
-
-GameUI* ComponentsManager::GameUI(const Scene& scene) {
-  return _gameUI.GetItem(scene);
 }
 
 }  // namespace dulcora

@@ -23,10 +23,13 @@ class ComponentsManager {
 
   Wallet* PlayerWallet(const Scene& scene);
   ::dulcora::PlayerData* PlayerData(const Scene& scene);
-  ::dulcora::GameUI* GameUI(const Scene& scene);
 
-  // The windows' and the shop-line purchase's classes are written by other
-  // subsystems; these resolve in the caller, which includes the class.
+  // The HUD's, the windows' and the shop-line purchase's classes are written
+  // by other subsystems; these resolve in the caller, which includes the class.
+  template <class T = ::dulcora::GameUI>
+  T* GameUI(const Scene& scene) {
+    return Entry<T>(_gameUI).GetItem(scene);
+  }
   template <class T = ::dulcora::UpgradesManager>
   T* UpgradesManager(const Scene& scene) {
     return Entry<T>(_upgradesManager).GetItem(scene);

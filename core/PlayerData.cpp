@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "analytics/GAEvents.h"
 #include "core/SaveKeys.h"
 #include "host/AppContext.h"
 #include "host/OpTable.h"
@@ -20,12 +19,6 @@ namespace {
 // so the player data does not depend on the production code.
 constexpr std::string_view kFactoryManager = "FactoryManager";
 constexpr std::string_view kCheckFactory = "CheckFactory";
-
-Component* LiveComponentNamed(GameObject& object, std::string_view typeName) {
-  for (const auto& c : object.components())
-    if (c->enabled() && !c->destroyed() && c->TypeName() == typeName) return c.get();
-  return nullptr;
-}
 
 }  // namespace
 
@@ -52,13 +45,7 @@ void PlayerData::OnCreate() {
 }
 
 void PlayerData::OnSceneStart() {
-  GameObject* found = nullptr;
-  scene().ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy() || LiveComponentNamed(o, kFactoryManager) == nullptr) return true;
-    found = &o;
-    return false;
-  });
-  _factoryManager = found;
+  _factoryManager = scene().FindObjectWithComponent(kFactoryManager);
 }
 
 int PlayerData::CountOpenedFactory() {
@@ -82,7 +69,8 @@ void PlayerData::UpgradeLevel() {
   const Services& s = app().services();
   s.store->SetInt(SaveKeys::Level(), _level);
   const int shown = _level + 1;
-  GAEvents::Event(app(), "LevelUp", shown);
+  if (DesignEvents* events = s.designEvents)
+    events->NewDesignEvent("LevelUp", static_cast<float>(shown));
   if (PublisherSdk* publisher = s.publisher) {
     publisher->SetPlayerLevel(shown);
     LevelCompleteArgs args;

@@ -3,10 +3,18 @@
 #include "core/SaveKeys.h"
 #include "core/SavedAmount.h"
 #include "host/AppContext.h"
+#include "host/GameObject.h"
+#include "host/OpTable.h"
 #include "host/Scene.h"
-#include "progression/GameUI.h"
 
 namespace dulcora {
+
+namespace {
+
+constexpr std::string_view kGameUI = "GameUI";
+constexpr std::string_view kSetCurrentExp = "SetCurrentExp";
+
+}  // namespace
 
 void Wallet::Fields(FieldVisitor& f) {
   f("_money", _money);
@@ -26,7 +34,7 @@ void Wallet::OnCreate() {
                                      SaveKeys::MoneyUnreadable())) {
     _money = *saved;
   }
-  _gameUI = scene().FindObjectOfType<GameUI>();
+  _gameUI = scene().FindObjectWithComponent(kGameUI);
 }
 
 void Wallet::SetMoney(double amount) {
@@ -34,7 +42,9 @@ void Wallet::SetMoney(double amount) {
   SaveMoney();
   MoneyChange.Invoke(_money);
   if (amount > 0) {
-    if (GameUI* ui = _gameUI.get()) ui->SetCurrentExp(amount);
+    if (GameObject* hud = _gameUI.get())
+      if (Component* ui = hud->GetComponentByName(kGameUI))
+        OpTable::Call(*ui, kSetCurrentExp, {amount});
   }
 }
 

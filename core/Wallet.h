@@ -4,8 +4,6 @@
 
 namespace dulcora {
 
-class GameUI;
-
 // The player's money. Every income and expense goes through SetMoney, which
 // saves the balance and tells the listeners at once.
 class Wallet final : public Component {
@@ -26,7 +24,9 @@ class Wallet final : public Component {
   // Part of the wallet's own data, so it exists before any creation step and
   // the HUD can subscribe in its own.
   DoubleEvent MoneyChange;
-  Ref<GameUI> _gameUI;
+  // The HUD, reached by its type name and its operation so that the wallet
+  // does not depend on the interface code.
+  ObjectRef _gameUI;
 };
 
 }  // namespace dulcora

@@ -23,7 +23,7 @@ class RewardedAds;
 class SocialPlatform;
 class Store;
 class UrlOpener;
-class Settings;
+class SettingsReader;
 
 // The outside services one application run talks to. The runner (driver or
 // app) owns them; they outlive application restarts.
@@ -44,7 +44,7 @@ struct Services {
   PublisherSdk* publisher = nullptr;
   AnalyticsLog* analytics = nullptr;
   Log* log = nullptr;
-  const Settings* settings = nullptr;
+  const SettingsReader* settings = nullptr;
   // Called at every frame start with the frame's real duration (simulated
   // services that need time) and to drain work handed to the main thread.
   std::function<void(double)> tick;

@@ -40,6 +40,20 @@ void Scene::ForEachObject(const std::function<bool(GameObject&)>& visit) const {
   }
 }
 
+GameObject* Scene::FindObjectWithComponent(std::string_view typeName) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& c : o.components())
+      if (c->enabled() && !c->destroyed() && c->TypeName() == typeName) {
+        found = &o;
+        return false;
+      }
+    return true;
+  });
+  return found;
+}
+
 GameObject* Scene::FindPath(std::string_view path) const {
   if (path.empty() || path[0] != '/') return nullptr;
   path.remove_prefix(1);

@@ -52,6 +52,9 @@ class Scene final : public FieldIo {
   template <class T>
   std::vector<T*> FindObjectsOfType() const;
   GameObject* FindPath(std::string_view path) const;  // active or not
+  // The first active object holding an enabled component of that type name:
+  // for callers that must not depend on the class itself.
+  GameObject* FindObjectWithComponent(std::string_view typeName) const;
   std::string PathOf(const GameObject& object) const override;
   GameObject* Resolve(std::string_view path) const override { return FindPath(path); }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <compare>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace dulcora {
 
@@ -20,6 +23,13 @@ struct DateTime {
   }
   // Whole days since 0001-01-01, the calendar day number of the date part.
   std::int64_t DayNumber() const;
+
+  // ISO 8601 local date-time without zone: "2026-12-23T06:10:39", with an
+  // optional fraction of the second and a blank allowed instead of the "T";
+  // the seconds and the whole time part may be left out.
+  static std::optional<DateTime> ParseIso(std::string_view text);
+  // "2026-12-23T06:10:39", with ".ffffff" when the microseconds are not zero.
+  static std::string FormatIso(DateTime value);
   auto operator<=>(const DateTime&) const = default;
 };
 

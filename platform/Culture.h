@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -27,6 +28,10 @@ class Culture {
   virtual std::string DateTimeToText(DateTime value) const = 0;
   virtual std::optional<DateTime> TextToDateTime(std::string_view text) const = 0;
 };
+
+// The cultures the game ships with, by name ("en-US"); nullptr for any other.
+const Culture* FindCulture(std::string_view name);
+std::vector<std::string> CultureNames();
 
 // Culture-independent date texts with an explicit pattern of the letters
 // dd MM yyyy hh HH mm ss tt and literal separators.

@@ -11,12 +11,12 @@
 #include "host/AppContext.h"
 #include "host/Host.h"
 #include "host/Scene.h"
-#include "host/Settings.h"
 #include "host/SoundSource.h"
 #include "logistics/MainStorage.h"
 #include "platform/Culture.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
+#include "platform/SettingsReader.h"
 #include "platform/Store.h"
 #include "progression/DateTimeField.h"
 #include "shop/ShopLine.h"
@@ -66,7 +66,7 @@ void DailyBonus::OnSceneStart() {
 
 Routine DailyBonus::CheckTimeOnline() {
   HttpClient* http = app().services().http;
-  const Settings* settings = app().services().settings;
+  const SettingsReader* settings = app().services().settings;
   if (http == nullptr || settings == nullptr) co_return;
   // The answer may come after this object is gone; it then lands here alone.
   auto answer = std::make_shared<std::optional<HttpResult>>();

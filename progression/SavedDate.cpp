@@ -1,6 +1,5 @@
 #include "progression/SavedDate.h"
 
-#include "host/CultureInfo.h"
 #include "platform/Culture.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
@@ -19,9 +18,9 @@ void SavedDate::Save(Store& store, const Culture& culture, const std::string& ke
 
 std::optional<DateTime> SavedDate::FromText(const Culture& culture, std::string_view text) {
   if (auto own = culture.TextToDateTime(text)) return own;
-  for (const std::string& name : CultureInfo::Names()) {
+  for (const std::string& name : CultureNames()) {
     if (name == culture.Name()) continue;
-    if (const CultureInfo* other = CultureInfo::Find(name))
+    if (const Culture* other = FindCulture(name))
       if (auto read = other->TextToDateTime(text)) return read;
   }
   return ParseDateInvariant(text, kInvariantPattern);

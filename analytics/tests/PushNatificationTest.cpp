@@ -10,8 +10,8 @@
 
 #include "analytics/AnalyticsComponents.h"
 #include "core/tests/EconomyScene.h"
-#include "host/LocalNotificationService.h"
-#include "host/ManualClock.h"
+#include "services/LocalNotificationService.h"
+#include "services/ManualClock.h"
 
 namespace dulcora {
 namespace {
@@ -38,7 +38,7 @@ class PushNatificationTest : public EconomyScene {
     for (const ScheduledNotification& s : all) {
       const Notification& n = s.notification;
       out.push_back(std::to_string(s.id) + " " + s.channelId + " " +
-                    ManualClock::FormatIso(n.fireTime) + " " + n.title + " | " + n.text + " | " +
+                    DateTime::FormatIso(n.fireTime) + " " + n.title + " | " + n.text + " | " +
                     n.smallIcon + " | " + n.largeIcon);
     }
     return out;

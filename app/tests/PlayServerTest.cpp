@@ -19,11 +19,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "app/GameSession.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
-#include "host/GameSession.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
+#include "host/tests/example/ExampleComponents.h"
 
 namespace dulcora {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/TimeServer.h"
-#include "host/CurlHttpClient.h"
+#include "services/CurlHttpClient.h"
 #include "host/MainThreadQueue.h"
 #include "platform/Culture.h"
 

@@ -17,9 +17,9 @@
 #include "app/PlayLoop.h"
 #include "app/ScriptCommand.h"
 #include "app/wasm/WorkerLink.h"
-#include "core/GameComponents.h"
-#include "host/GameSession.h"
-#include "host/SqliteStore.h"
+#include "app/GameComponents.h"
+#include "app/GameSession.h"
+#include "services/SqliteStore.h"
 #include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
 

@@ -9,20 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameComponents.h"
-#include "host/AnalyticsSink.h"
+#include "app/GameComponents.h"
+#include "services/AnalyticsSink.h"
 #include "host/AppContext.h"
-#include "host/CultureInfo.h"
+#include "services/CultureInfo.h"
 #include "host/Host.h"
-#include "host/LocaleTable.h"
-#include "host/LogBuffer.h"
+#include "services/LocaleTable.h"
+#include "services/LogBuffer.h"
 #include "host/MainThreadQueue.h"
-#include "host/ManualClock.h"
-#include "host/ScriptedHttpClient.h"
-#include "host/SeededRandom.h"
-#include "host/MemoryStore.h"
+#include "services/ManualClock.h"
+#include "services/ScriptedHttpClient.h"
+#include "services/SeededRandom.h"
+#include "services/MemoryStore.h"
 #include "host/SceneLoader.h"
-#include "host/Settings.h"
+#include "services/Settings.h"
 #include "host/TypeRegistry.h"
 
 namespace dulcora {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/CultureInfo.h"
+#include "services/CultureInfo.h"
 
 namespace dulcora {
 namespace {

@@ -3,12 +3,12 @@
 // describe itself.
 #include <gtest/gtest.h>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "host/Host.h"
-#include "host/MemoryStore.h"
 #include "host/SceneLoader.h"
 #include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
+#include "services/MemoryStore.h"
 
 namespace dulcora {
 namespace {

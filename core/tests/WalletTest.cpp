@@ -77,7 +77,7 @@ TEST_F(WalletTest, TheHudSubscribesAndTheWalletFindsItWhicheverIsCreatedFirst) {
     store = MemoryStore();
     Run(json);
     EXPECT_EQ(wallet().MoneyChange.ListenerCount(), 1);
-    EXPECT_EQ(wallet()._gameUI.get(), &hud());
+    EXPECT_EQ(wallet()._gameUI.get(), &At("/Hud"));
     wallet().SetMoney(20);
     EXPECT_EQ(moneyLabel(), "20");
     EXPECT_EQ(hud()._currLevelExp, 20);

@@ -6,13 +6,13 @@
 #include "host/Camera.h"
 #include "host/Collider.h"
 #include "host/Host.h"
-#include "host/LogBuffer.h"
-#include "host/MemoryStore.h"
+#include "services/LogBuffer.h"
+#include "services/MemoryStore.h"
 #include "host/OpTable.h"
 #include "host/SceneLoader.h"
 #include "host/TypeRegistry.h"
-#include "host/example/ExampleComponents.h"
-#include "host/example/Mover.h"
+#include "host/tests/example/ExampleComponents.h"
+#include "host/tests/example/Mover.h"
 #include "platform/Log.h"
 
 namespace dulcora {

@@ -8,9 +8,9 @@
 
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
-#include "host/SandboxStore.h"
 #include "host/Text.h"
 #include "monetisation/MonetisationComponents.h"
+#include "services/SandboxStore.h"
 
 namespace dulcora {
 

@@ -10,8 +10,6 @@
 #include "core/Wallet.h"
 #include "core/tests/EconomyScene.h"
 #include "host/GameObject.h"
-#include "host/RecordingUrlOpener.h"
-#include "host/SimulatedAdNetwork.h"
 #include "host/Text.h"
 #include "logistics/LogisticsComponents.h"
 #include "monetisation/MAXReward.h"
@@ -19,6 +17,8 @@
 #include "presentation/PresentationComponents.h"
 #include "production/ProductionComponents.h"
 #include "progression/ProgressionComponents.h"
+#include "services/RecordingUrlOpener.h"
+#include "services/SimulatedAdNetwork.h"
 #include "shop/ShopComponents.h"
 #include "upgrades/UpgradesComponents.h"
 

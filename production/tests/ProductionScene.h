@@ -11,22 +11,22 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameComponents.h"
+#include "app/GameComponents.h"
 #include "core/tests/EconomyScene.h"
-#include "host/AnalyticsSink.h"
 #include "host/Animator.h"
 #include "host/AppContext.h"
-#include "host/CultureInfo.h"
 #include "host/Host.h"
-#include "host/LocaleTable.h"
-#include "host/LogBuffer.h"
-#include "host/MemoryStore.h"
 #include "host/SceneLoader.h"
-#include "host/SeededRandom.h"
-#include "host/Settings.h"
 #include "host/TypeRegistry.h"
 #include "production/ItemTranslate.h"
 #include "production/ProductionComponents.h"
+#include "services/AnalyticsSink.h"
+#include "services/CultureInfo.h"
+#include "services/LocaleTable.h"
+#include "services/LogBuffer.h"
+#include "services/MemoryStore.h"
+#include "services/SeededRandom.h"
+#include "services/Settings.h"
 
 namespace dulcora {
 

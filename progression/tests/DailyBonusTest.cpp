@@ -19,14 +19,14 @@
 
 #include "app/PlayServer.h"
 #include "core/GameBalance.h"
-#include "host/CurlHttpClient.h"
-#include "host/Settings.h"
 #include "host/SoundSource.h"
 #include "logistics/MainStorage.h"
 #include "platform/Culture.h"
 #include "platform/Store.h"
 #include "progression/GameUI.h"
 #include "progression/tests/ProgressionScene.h"
+#include "services/CurlHttpClient.h"
+#include "services/Settings.h"
 #include "shop/ShopLine.h"
 
 namespace dulcora {

@@ -2,7 +2,7 @@
 // canvas, the interface, a reload, a server restart.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
+import { exampleBinary, launchBrowser, openPage, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
 
 const scene = "scene/example/example.json";
 let browser;
@@ -17,7 +17,7 @@ after(async () => {
 const label = (page) => ui(page, "/Ui/CounterLabel");
 
 test("a tap on the canvas and a button press change the game, and a reload shows the same state", async () => {
-  const game = await startGame({ scene });
+  const game = await startGame({ scene, bin: exampleBinary() });
   try {
     const { page, context, errors } = await openPage(browser, game.url);
     await assert.doesNotReject(label(page).filter({ hasText: "Taps: 0" }).waitFor());
@@ -59,7 +59,7 @@ test("a tap on the canvas and a button press change the game, and a reload shows
 });
 
 test("two tabs watch one game", async () => {
-  const game = await startGame({ scene });
+  const game = await startGame({ scene, bin: exampleBinary() });
   try {
     const a = await openPage(browser, game.url);
     const b = await openPage(browser, game.url);
@@ -77,7 +77,7 @@ test("two tabs watch one game", async () => {
 });
 
 test("the page reconnects by itself after the server restarts, on the same save", async () => {
-  const first = await startGame({ scene });
+  const first = await startGame({ scene, bin: exampleBinary() });
   const { page, context } = await openPage(browser, first.url);
   try {
     await tapObject(page, "/Counter");
@@ -86,7 +86,7 @@ test("the page reconnects by itself after the server restarts, on the same save"
     assert.equal(code, 0);
     await page.locator("#status").filter({ hasText: /connect/i }).waitFor();
 
-    const second = await startGame({ scene, save: first.save, port: first.port });
+    const second = await startGame({ scene, save: first.save, port: first.port, bin: exampleBinary() });
     try {
       await waitForScene(page);
       await label(page).filter({ hasText: "Taps: 1" }).waitFor();

@@ -17,6 +17,13 @@ export function dulcoraBinary() {
   return bin;
 }
 
+// The program with the engine's demo components, which the example scene needs.
+export function exampleBinary() {
+  const bin = process.env.DULCORA_EXAMPLE_BIN ?? join(root, "build", "default", "dulcora_example");
+  if (!existsSync(bin)) throw new Error(`no dulcora_example program at ${bin}: build first (make build) or set DULCORA_EXAMPLE_BIN`);
+  return bin;
+}
+
 // DULCORA_CHROMIUM, else the first Chromium on PATH.
 export function chromiumPath() {
   if (process.env.DULCORA_CHROMIUM) return process.env.DULCORA_CHROMIUM;
@@ -44,12 +51,12 @@ function freePort() {
 // A running game on a free port (or the given one) with a save of its own
 // (or the given one). The save survives stop(), so a test may start the game
 // again on it; cleanup() removes it.
-export async function startGame({ scene, save, port, args = [] } = {}) {
+export async function startGame({ scene, save, port, args = [], bin } = {}) {
   const dir = save ? dirname(save) : mkdtempSync(join(tmpdir(), "dulcora-web-"));
   const savePath = save ?? join(dir, "save.db");
   port ??= await freePort();
   const sceneArgs = scene ? ["--scene", resolve(root, scene)] : [];
-  const child = spawn(dulcoraBinary(), ["play", ...sceneArgs, "--save", savePath, "--port", String(port), ...args], {
+  const child = spawn(bin ?? dulcoraBinary(), ["play", ...sceneArgs, "--save", savePath, "--port", String(port), ...args], {
     cwd: root,
     stdio: ["ignore", "pipe", "pipe"],
   });

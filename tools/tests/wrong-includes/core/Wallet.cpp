@@ -1,0 +1,2 @@
+#include "core/Wallet.h"
+#include "progression/GameUI.h"

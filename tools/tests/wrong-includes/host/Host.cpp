@@ -1,0 +1,1 @@
+#include "host/tests/example/Mover.h"

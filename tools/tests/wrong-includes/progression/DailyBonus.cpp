@@ -1,0 +1,2 @@
+#include "services/Settings.h"
+#include "host/Scene.h"
