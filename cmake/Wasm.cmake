@@ -30,12 +30,14 @@ if(NOT EXISTS ${DULCORA_SQLITE_DIR}/sqlite3.c)
 endif()
 add_library(dulcora_sqlite STATIC ${DULCORA_SQLITE_DIR}/sqlite3.c)
 target_include_directories(dulcora_sqlite SYSTEM PUBLIC ${DULCORA_SQLITE_DIR})
-# One thread; no extensions to load. The browser has no shared memory between
-# processes, so the write-ahead log keeps its index in the heap (exclusive
-# locking): the game is the only one on its save.
+# One thread; no extensions to load. The worker copies the save file and its
+# write-ahead log to the browser's storage after the frames that changed
+# them, so the log is folded into the file every 16 pages and cut back to
+# 64 KiB: each copy stays near the size of the save itself.
 target_compile_options(dulcora_sqlite PRIVATE -w)
 target_compile_definitions(dulcora_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+  SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=16
+  SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=65536)
 
 set(DULCORA_FOLDERS platform host services core production logistics shop upgrades progression
     monetisation analytics presentation)
