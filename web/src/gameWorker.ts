@@ -44,7 +44,9 @@ let game: GameModule | null = null;
 let db: IDBDatabase | null = null;
 let timer: number | undefined;
 let ended = false;
-// Durable saving: the last file state written, one write at a time.
+// Durable saving, one write at a time: the time the last written copy was
+// taken (a change in that very millisecond may have come after it, so it
+// counts as unwritten).
 let writtenAt = -1;
 let writing: Promise<void> | null = null;
 let storageError = "";
@@ -110,8 +112,7 @@ function persist(): void {
   const files = snapshot();
   writing = writeSave(db, files).then(
     () => {
-      // A change within the same millisecond as the copy is written again.
-      writtenAt = takenAt + 1;
+      writtenAt = takenAt;
       if (storageError) post({ type: "storage", error: "" });
       storageError = "";
     },
@@ -167,7 +168,7 @@ async function start(base: string, settings: string[]): Promise<void> {
     game.FS.writeFile(SAVE, saved.db);
     if (saved.wal) game.FS.writeFile(LOG, saved.wal);
   }
-  writtenAt = saved ? Date.now() + 1 : -1;
+  writtenAt = saved ? Date.now() : -1;
   const why = game.ccall("dulcora_start", "string", ["string"], [JSON.stringify(settings)]) as string;
   if (why) {
     post({ type: "failed", reason: why });
