@@ -50,6 +50,7 @@ let ended = false;
 let writtenAt = -1;
 let writing: Promise<void> | null = null;
 let storageError = "";
+let retryAt = 0;
 let replacing = false;
 
 function post(message: FromWorker, transfer: Transferable[] = []): void {
@@ -105,7 +106,7 @@ function snapshot(): SaveFiles {
 // Writes the save when the game changed it since the last write; a change
 // made during a write goes in the next one.
 function persist(): void {
-  if (!db || !game || writing || replacing || !exists(SAVE)) return;
+  if (!db || !game || writing || replacing || !exists(SAVE) || Date.now() < retryAt) return;
   const changed = lastChange();
   if (changed < writtenAt) return;
   const takenAt = Date.now();
@@ -120,6 +121,8 @@ function persist(): void {
       const reason = error instanceof Error ? `${error.name}: ${error.message}` : String(error);
       if (reason !== storageError) post({ type: "storage", error: reason });
       storageError = reason;
+      // The next try after a pause (a full disk stays full for a while).
+      retryAt = Date.now() + 2000;
     },
   );
   void writing.finally(() => {
