@@ -5,8 +5,10 @@
 enable_language(C)
 
 # Exceptions are part of the game's error handling (the JSON reader's among
-# them), so they stay on.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# them), so they stay on, as WebAssembly's own exceptions (Chrome 95, Safari
+# 15.2, Node 17 and later): the JavaScript-based ones cost a trip out of the
+# module at every call that may throw.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(DULCORA_WERROR)
   add_compile_options(-Werror)
@@ -69,7 +71,7 @@ list(FILTER DULCORA_EXAMPLE_SOURCES EXCLUDE REGEX "/ExampleMain\\.cpp$")
 add_library(dulcora_example_components STATIC ${DULCORA_EXAMPLE_SOURCES})
 target_link_libraries(dulcora_example_components PUBLIC dulcora_lib)
 
-set(DULCORA_WASM_LINK -fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
+set(DULCORA_WASM_LINK -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
 # `node dulcora-driver.js script ...` is `dulcora script ...`: the machine's
 # files as they are (NODERAWFS), the exit status as the process's.
