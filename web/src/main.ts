@@ -1,10 +1,11 @@
 import "@fontsource-variable/nunito";
 import "./style.css";
 import "./theme.css";
-import { Connection } from "./connection";
+import { SocketConnection, type Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
+import { SaveMenu } from "./saveMenu";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
@@ -19,6 +20,11 @@ import { Stage } from "./stage";
 import { World } from "./world";
 import { Juice } from "./juice/Juice";
 import { clock } from "./juice/clock";
+import { WorkerConnection } from "./workerConnection";
+
+// The standalone build (`make site`) runs the game in this page's worker;
+// otherwise the page is served by `dulcora play` and talks to it.
+const standalone = import.meta.env.VITE_DULCORA_STANDALONE === "1";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -54,7 +60,8 @@ try {
   throw error;
 }
 
-const connection = new Connection(onMessage, onOpen, onClose);
+let saveMenu: SaveMenu | null = null;
+const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
@@ -97,6 +104,25 @@ document.addEventListener(
   { capture: true },
 );
 
+function standaloneGame(): WorkerConnection {
+  // The time server is a setting of the build; by default the site's own
+  // origin, where `dulcora play --site` answers it.
+  const timeServer = import.meta.env.VITE_DULCORA_TIME_SERVER || new URL("Date.php", location.href).href;
+  const game = new WorkerConnection([`timeserver.url=${timeServer}`], onMessage, onOpen, onClose, {
+    storageFailed: (r) => saveMenu?.storageFailed(r),
+    storageRecovered: () => saveMenu?.storageRecovered(),
+    exported: (b) => saveMenu?.exported(b),
+    importRefused: (r) => saveMenu?.importRefused(r),
+  });
+  saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
+  // Installed as an app, the game starts with the network off.
+  if ("serviceWorker" in navigator)
+    navigator.serviceWorker.register(new URL("sw.js", location.href)).catch((e: unknown) => console.warn("dulcora: no offline start:", e));
+  // Ask the browser to keep the save through storage pressure.
+  void navigator.storage?.persist?.().catch(() => undefined);
+  return game;
+}
+
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
   connection.send({ type: "viewport", w, h });
@@ -116,7 +142,8 @@ function onOpen(): void {
 }
 
 function onClose(reason: string): void {
-  showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
+  if (standalone) showStatus(`The game cannot run: ${reason}`, { label: "Try again", run: () => connection.restart() });
+  else showStatus(reason ? `Connection closed (${reason}); reconnecting…` : "Connecting to the game…");
 }
 
 function applied(changes: Changes): void {
@@ -283,7 +310,7 @@ Object.assign(window, {
 });
 
 layout();
-showStatus("Connecting to the game…");
+showStatus(standalone ? "Starting the game…" : "Connecting to the game…");
 services.offerReminders();
 connection.start();
 requestAnimationFrame(tick);
