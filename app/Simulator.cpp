@@ -296,9 +296,10 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
   const double rate = IncomeRate();
   for (int i = 0; i < kLines; ++i) openLines_[i] = Shown(Line(i));
   for (int j = 0; j < kCheckouts; ++j) openCheckouts_[j] = Shown(Checkout(j));
-  for (int e = 0; e < kLines - 1; ++e)
+  // Entry e stands over line e (the first line is there from the start).
+  for (int e = 1; e < kLines; ++e)
     if (Shown("/Factory/Entry" + std::to_string(e) + "/Buy"))
-      big.push_back({linePrices.at(e).get<double>(), "line " + std::to_string(e + 2), "line",
+      big.push_back({linePrices.at(e).get<double>(), "line " + std::to_string(e + 1), "line",
                      {"/Factory/Entry" + std::to_string(e) + "/Buy"}, rate * 0.4});
   for (int j = 1; j < kCheckouts; ++j)
     if (Shown("/Shop/Buy" + std::to_string(j)) && !openCheckouts_[j])
