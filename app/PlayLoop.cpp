@@ -388,6 +388,10 @@ void PlayLoop::PublishServices(bool force) {
   }
   const std::string& problem = session_.saveProblem();
   if (problem != saveProblem_ || (force && !problem.empty())) {
+    // The console hears of it too: the log file may sit on the full disk.
+    if (problem != saveProblem_)
+      out_ << "dulcora: " << (problem.empty() ? std::string("saving works again") : problem)
+           << std::endl;
     saveProblem_ = problem;
     Json message = {{"type", "saving"}, {"ok", problem.empty()}};
     if (!problem.empty()) message["message"] = problem;
