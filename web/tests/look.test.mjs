@@ -201,9 +201,12 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
     await page.waitForTimeout(700);
     await screenshot(page, "look-level-up");
 
-    await page.locator(".language-switch button", { hasText: "RU" }).click();
+    // The switch sits in the settings.
+    await page.getByRole("button", { name: "Settings" }).click();
+    await page.locator('.language-switch button[data-language="ru"]').click();
     await waitForScene(page);
     await page.waitForFunction(() => /[А-Яа-я]/.test(document.body.innerText));
+    await page.keyboard.press("Escape");
     await page.waitForTimeout(1500);
     await screenshot(page, "look-russian");
     assert.deepEqual(errors, []);
