@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev \
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  libboost-dev chromium python3 clang-14 libclang-rt-14-dev
+  libboost-dev chromium python3 clang-14 libclang-rt-14-dev emscripten node-acorn
 # The browser client's sources; its build lands in web/dist, which the game serves.
 WEB_SOURCES := $(wildcard web/src/*.ts web/src/*/*.ts web/src/*.css web/src/sprites/*.svg) web/index.html web/vite.config.ts \
   web/tsconfig.json web/package.json
@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 # Open the browser where there is a desktop to open it on.
 PLAY_OPEN := $(if $(DISPLAY)$(WAYLAND_DISPLAY),--open)
 
-.PHONY: all deps build build-asan web play test test-unit test-asan test-web fuzz bench format clean
+.PHONY: all deps build build-asan wasm web site play test test-unit test-asan test-web fuzz bench format clean
 
 all: build
 
@@ -31,6 +31,17 @@ build-asan: deps
 	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora dulcora_example \
 	  dulcora_replays
 
+# The game compiled to WebAssembly (build/wasm): the driver for Node and the
+# game for the browser's worker. SQLite comes as its amalgamation from an npm
+# package whose install scripts are not run; Emscripten's optimiser finds
+# Debian's acorn through NODE_PATH.
+tools/sqlite/node_modules/.package-lock.json: tools/sqlite/package.json tools/sqlite/package-lock.json | deps
+	cd tools/sqlite && npm ci --ignore-scripts --no-audit --no-fund
+
+wasm: deps tools/sqlite/node_modules/.package-lock.json
+	cmake --preset wasm >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset wasm -j $(JOBS)
+
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json | deps
 	cd web && npm ci --no-audit --no-fund
 
@@ -39,11 +50,24 @@ web/dist/index.html: web/node_modules/.package-lock.json $(WEB_SOURCES)
 
 web: web/dist/index.html
 
+# The standalone game (build/site): the client built to run the game in its
+# worker, the game compiled to WebAssembly, the app's manifest and its
+# service worker. Any static web server serves it; TIME_SERVER names the
+# daily bonus's time server (default: the site's own origin, /Date.php).
+SITE := build/site
+site: wasm web/node_modules/.package-lock.json
+	cd web && npx tsc --noEmit && VITE_DULCORA_TIME_SERVER=$(TIME_SERVER) npx vite build --mode site \
+	  --outDir ../$(SITE) --emptyOutDir --logLevel warn
+	mkdir -p $(SITE)/wasm
+	cp build/wasm/dulcora-game.js build/wasm/dulcora-game.wasm $(SITE)/wasm/
+	node web/tools/precache.mjs $(SITE)
+
 play: build web
 	build/default/dulcora play $(PLAY_OPEN) $(ARGS)
 
-test: build build-asan web
+test: build build-asan wasm web site
 	cd build/default && ctest --output-on-failure -j $(JOBS)
+	cd build/wasm && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  DULCORA_BIN=$(CURDIR)/build/asan/dulcora DULCORA_EXAMPLE_BIN=$(CURDIR)/build/asan/dulcora_example \
 	  build/asan/dulcora_tests --gtest_brief=1
@@ -52,8 +76,9 @@ test: build build-asan web
 	    build/asan/replay_$$name $$dir || exit 1; done
 	$(MAKE) --no-print-directory test-web
 
-# The browser tests: headless Chromium against `dulcora play`; screenshots in build/web-artifacts.
-test-web: build web
+# The browser tests: headless Chromium against `dulcora play` (and the
+# standalone site it serves with --site); screenshots in build/web-artifacts.
+test-web: build web site
 	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora \
 	  DULCORA_EXAMPLE_BIN=$(CURDIR)/build/default/dulcora_example npm test
 

@@ -26,6 +26,7 @@
 #include "app/RecoveryLoop.h"
 #include "app/SaveBackups.h"
 #include "app/SaveTransfer.h"
+#include "app/ScriptCommand.h"
 #include "app/ScriptDriver.h"
 #include "app/Simulator.h"
 #include "app/TimeServer.h"
@@ -33,7 +34,6 @@
 #include "host/TypeCatalog.h"
 #include "host/TypeRegistry.h"
 #include "platform/Culture.h"
-#include "services/ManualClock.h"
 #include "services/Settings.h"
 #include "services/SqliteStore.h"
 #include "services/SystemClock.h"
@@ -42,48 +42,10 @@ extern char** environ;
 
 namespace {
 
-std::string DefaultScene() {
-  // The game scene once it exists, the example scene until then.
-  const std::filesystem::path root = DULCORA_SOURCE_DIR;
-  const auto game = root / "scene" / "dulcora.json";
-  if (std::filesystem::exists(game)) return game.string();
-  return (root / "scene" / "example" / "example.json").string();
-}
-
-struct CommonOptions {
-  std::string scene;
-  std::string save;
-  std::string culture;
-  std::uint64_t seed = 0;
-  int fps = 0;
-  int physicsHz = 0;
-  std::string config;
-  std::vector<std::string> overrides;
-};
-
-void AddCommon(CLI::App& cmd, CommonOptions& o) {
-  cmd.add_option("--scene", o.scene, "Scene file (default: the game scene)");
-  cmd.add_option("--save", o.save, "Saved-state file (SQLite)");
-  cmd.add_option("--culture", o.culture, "Culture: en-US, de-DE or ru-RU");
-  cmd.add_option("--seed", o.seed, "Random seed");
-  cmd.add_option("--fps", o.fps, "Frames per second")->check(CLI::Range(1, 1000));
-  cmd.add_option("--physics-hz", o.physicsHz, "Physics steps per second")
-      ->check(CLI::Range(1, 1000));
-  cmd.add_option("--config", o.config, "Settings file (default: config/dulcora.json)");
-  cmd.add_option("--set", o.overrides, "Override a setting: KEY=VALUE");
-}
+using CommonOptions = dulcora::ScriptCommand::Common;
 
 bool BuildSession(const CommonOptions& o, dulcora::SessionOptions& s, std::string& error) {
-  auto settings = dulcora::Settings::Load(o.config, o.overrides, error);
-  if (!settings) return false;
-  s.settings = std::move(*settings);
-  s.scenePath = o.scene.empty() ? DefaultScene() : o.scene;
-  s.savePath = o.save;
-  s.culture = o.culture.empty() ? s.settings.GetString("culture") : o.culture;
-  s.seed = o.seed != 0 ? o.seed : static_cast<std::uint64_t>(s.settings.GetInt("random.seed"));
-  s.timing.frameRate = o.fps != 0 ? o.fps : s.settings.GetInt("time.frameRate");
-  s.timing.physicsRate = o.physicsHz != 0 ? o.physicsHz : s.settings.GetInt("time.physicsRate");
-  return true;
+  return dulcora::ScriptCommand::BuildSession(o, s, error);
 }
 
 // The save when none is named: the user's data directory, as desktop
@@ -125,6 +87,7 @@ struct PlayOptions {
   std::string host;
   int port = -1;
   std::string web;
+  bool site = false;
   bool open = false;
   bool verbose = false;
   double seconds = 0;
@@ -182,8 +145,11 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   server.host = play.host.empty() ? s.settings.GetString("server.host") : play.host;
   server.port = play.port >= 0 ? play.port : s.settings.GetInt("server.port");
   server.token = s.settings.GetString("server.token");
-  server.webRoot = play.web.empty() ? std::filesystem::path(DULCORA_SOURCE_DIR) / "web" / "dist"
-                                    : std::filesystem::path(play.web);
+  // The standalone site (make site) runs the game in the browser; served
+  // from here it gets the time server at its origin.
+  const auto builtClient =
+      std::filesystem::path(DULCORA_SOURCE_DIR) / (play.site ? "build/site" : "web/dist");
+  server.webRoot = play.web.empty() ? builtClient : std::filesystem::path(play.web);
   server.dateText = [clock = std::make_shared<dulcora::SystemClock>()] {
     return dulcora::FormatDateInvariant(clock->Now(), "dd-MM-yyyy hh:mm:ss:tt");
   };
@@ -253,7 +219,8 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   }
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
-              << "): run make play, or npm ci && npm run build in web/\n";
+              << (play.site ? "): run make site\n"
+                            : "): run make play, or npm ci && npm run build in web/\n");
   std::cout << "dulcora: playing " << scene << " on the save " << save << " (its log: " << logPath
             << ")\n";
   const auto urls = web.Urls();
@@ -482,25 +449,21 @@ int dulcora::RunCommandLine(int argc, char** argv,
   CLI::App app{"Dulcora: a confectionery idle game"};
   app.require_subcommand(1);
 
-  CommonOptions scriptOpts;
-  std::string scriptFile = "-";
-  std::string clock;
-  auto* script = app.add_subcommand("script", "Run the game headless from a command script");
-  AddCommon(*script, scriptOpts);
-  script->add_option("file", scriptFile, "Script file, or - for standard input");
-  script->add_option("--clock", clock, "Start of the local clock, ISO 8601 (default: now)");
-  script->footer("\n" + dulcora::ScriptDriver::CommandsHelp());
+  dulcora::ScriptCommand script(app);
 
   CommonOptions playOpts;
   PlayOptions playServer;
   auto* play = app.add_subcommand("play", "Run the game in real time and serve it to a browser");
-  AddCommon(*play, playOpts);
+  dulcora::ScriptCommand::AddCommon(*play, playOpts);
   play->add_option("--host", playServer.host,
                    "Address to listen on (default: server.host, 127.0.0.1); beyond loopback an "
                    "access token is required");
   play->add_option("--port", playServer.port, "Port (default: server.port, 8080; 0: any free one)")
       ->check(CLI::Range(0, 65535));
   play->add_option("--web", playServer.web, "The built client's folder (default: web/dist)");
+  play->add_flag("--site", playServer.site,
+                 "Serve the standalone site (make site: the game runs in the browser) instead of "
+                 "the client of this game");
   play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
   play->add_flag("--verbose", playServer.verbose,
                  "Also show the game's log on the console (it always goes to the file beside "
@@ -545,7 +508,7 @@ int dulcora::RunCommandLine(int argc, char** argv,
   SimulateOptions simulate;
   auto* sim = app.add_subcommand(
       "simulate", "Play the game scene headless as a simulated player and measure its balance");
-  AddCommon(*sim, simOpts);
+  dulcora::ScriptCommand::AddCommon(*sim, simOpts);
   sim->add_option("--persona", simulate.persona,
                   std::string("Who plays: ") + dulcora::Persona::Names() + " (default attentive)");
   sim->add_option("--hours", simulate.hours, "Hours on the clock to simulate (default 1)");
@@ -635,31 +598,7 @@ int dulcora::RunCommandLine(int argc, char** argv,
     return 0;
   }
   if (*sim) return Simulate(simOpts, simulate, types);
-  if (*script) {
-    dulcora::SessionOptions s;
-    if (!BuildSession(scriptOpts, s, error)) {
-      std::cerr << "dulcora: " << error << "\n";
-      return 2;
-    }
-    s.scripted = true;
-    if (clock.empty()) {
-      s.clockStart = dulcora::SystemClock().Now();
-    } else {
-      s.clockStart = dulcora::DateTime::ParseIso(clock);
-      if (!s.clockStart) {
-        std::cerr << "dulcora: --clock: not an ISO 8601 local date-time: " << clock << "\n";
-        return 2;
-      }
-    }
-    dulcora::ScriptDriver driver(std::move(s), types, std::cout, std::cerr);
-    if (scriptFile == "-") return driver.Run(std::cin);
-    std::ifstream in(scriptFile);
-    if (!in) {
-      std::cerr << "dulcora: cannot open script " << scriptFile << "\n";
-      return 2;
-    }
-    return driver.Run(in);
-  }
+  if (script.chosen()) return script.Run(types);
 
   return Play(playOpts, playServer, types);
 }

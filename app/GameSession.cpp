@@ -6,12 +6,17 @@
 #include "app/ServiceWiring.h"
 #include "host/SceneLoader.h"
 #include "services/CultureInfo.h"
-#include "services/CurlHttpClient.h"
 #include "services/JsonFile.h"
 #include "services/MemoryStore.h"
 #include "services/SaveLock.h"
 #include "services/SqliteStore.h"
 #include "services/SystemClock.h"
+// HTTP through libcurl natively, through the browser's fetch in WebAssembly.
+#ifdef __EMSCRIPTEN__
+#include "services/FetchHttpClient.h"
+#else
+#include "services/CurlHttpClient.h"
+#endif
 
 namespace dulcora {
 namespace {
@@ -114,11 +119,16 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
   } else {
     const Settings& cfg = o.settings;
+#ifdef __EMSCRIPTEN__
+    using PlatformHttpClient = FetchHttpClient;
+#else
+    using PlatformHttpClient = CurlHttpClient;
+#endif
     if (o.scriptedHttp)
       s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
     else
       s->http_ = std::make_unique<ObservedHttpClient>(
-          std::make_unique<CurlHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds")));
+          std::make_unique<PlatformHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds")));
     SimulatedAdNetwork::Config ads;
     ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
     ads.fillRate = cfg.GetDouble("ads.fillRate");

@@ -12,7 +12,7 @@
 
 #include "app/AwayReport.h"
 #include "app/ClientMessage.h"
-#include "app/PlayServer.h"
+#include "app/ClientLink.h"
 #include "app/Recorder.h"
 #include "app/SaveBackups.h"
 #include "core/FormatMoneys.h"
@@ -63,7 +63,7 @@ void MergeTouches(std::vector<Touch>& into, const std::vector<Touch>& next) {
 
 }  // namespace
 
-PlayLoop::PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop,
+PlayLoop::PlayLoop(GameSession& session, ClientLink& server, const std::atomic<bool>& stop,
                    double seconds, std::ostream& out, Recorder* recorder)
     : session_(session),
       server_(server),
@@ -85,39 +85,36 @@ PlayLoop::~PlayLoop() {
 }
 
 int PlayLoop::Run() {
-  const int fps = session_.options().timing.frameRate;
-  const auto frame =
-      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
   const auto begin = SteadyClock::now();
-  auto next = begin;
-  if (session_.live()) snapshot_.Delta(session_.host());
+  Begin(begin);
   while (!stop_.load()) {
-    if (recorder_) recorder_->SyncClock();
-    TakeEvents();
-    if (!UpdateRun()) break;
-    if (Running()) {
-      Frame();
-      BackupWhenDue(1.0 / fps);
-      RecordPlay(1.0 / fps);
-    } else {
-      touches_.clear();
-      // No frame commits while paused or quit: a failed commit is tried
-      // again here, once a second.
-      if (SteadyClock::now() >= nextSaveRetry_) {
-        nextSaveRetry_ = SteadyClock::now() + kSaveRetryInterval;
-        session_.KeepSaving();
-      }
-    }
-    Publish();
-
-    next += frame;
-    const auto now = SteadyClock::now();
-    // Fell far behind (a stall): catch up from now rather than racing.
-    if (now - next > frame * 10) next = now;
-    std::this_thread::sleep_until(next);
+    if (!Tick(SteadyClock::now())) break;
+    std::this_thread::sleep_until(next_);
     if (seconds_ > 0 && SteadyClock::now() - begin >= std::chrono::duration<double>(seconds_))
       break;
   }
+  return End();
+}
+
+void PlayLoop::Begin(SteadyClock::time_point now) {
+  const int fps = session_.options().timing.frameRate;
+  frame_ =
+      std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / fps));
+  next_ = now;
+  if (session_.live()) snapshot_.Delta(session_.host());
+}
+
+bool PlayLoop::Tick(SteadyClock::time_point now) {
+  while (next_ <= now) {
+    if (!Step()) return false;
+    next_ += frame_;
+    // Fell far behind (a stall): catch up from now rather than racing.
+    if (now - next_ > frame_ * 10) next_ = now + frame_;
+  }
+  return true;
+}
+
+int PlayLoop::End() {
   if (session_.live()) {
     play_.Save(session_.records());
     QuitRun();
@@ -131,6 +128,27 @@ int PlayLoop::Run() {
     if (status_ == 0) status_ = 3;
   }
   return status_;
+}
+
+bool PlayLoop::Step() {
+  if (recorder_) recorder_->SyncClock();
+  TakeEvents();
+  if (!UpdateRun()) return false;
+  if (Running()) {
+    Frame();
+    BackupWhenDue(std::chrono::duration<double>(frame_).count());
+    RecordPlay(std::chrono::duration<double>(frame_).count());
+  } else {
+    touches_.clear();
+    // No frame commits while paused or quit: a failed commit is tried
+    // again here, once a second.
+    if (SteadyClock::now() >= nextSaveRetry_) {
+      nextSaveRetry_ = SteadyClock::now() + kSaveRetryInterval;
+      session_.KeepSaving();
+    }
+  }
+  Publish();
+  return true;
 }
 
 void PlayLoop::Frame() {
@@ -441,6 +459,13 @@ void PlayLoop::PublishServices(bool force) {
 }
 
 void PlayLoop::BackupWhenDue(double seconds) {
+#ifdef __EMSCRIPTEN__
+  // The browser's worker keeps only the save itself durable (and offers it
+  // for export); a backup beside it would live in the worker's memory and
+  // be gone at the next start.
+  (void)seconds;
+  return;
+#endif
   playedSinceBackup_ += seconds;
   if (playedSinceBackup_ < kBackupEverySeconds) return;
   playedSinceBackup_ = 0;

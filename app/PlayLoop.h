@@ -15,12 +15,12 @@
 
 namespace dulcora {
 
-class PlayServer;
+class ClientLink;
 class Recorder;
 struct ClientCommand;
 
 // The game in real time on the main thread, watched by the browser pages of
-// a PlayServer. The pages are the application's screen: frames run while at
+// a ClientLink (the game's server, or the page of the browser's worker). The pages are the application's screen: frames run while at
 // least one page is open and not all of them are hidden; all hidden pauses
 // the game (the pause event); the last page closing quits it (the quit
 // event), and the next page to connect starts a new run on the same save.
@@ -28,7 +28,7 @@ class PlayLoop {
  public:
   // `stop` ends the loop (Ctrl-C); `seconds` > 0 ends it after that long.
   // A recorder, when given, writes the session down (see Recorder).
-  PlayLoop(GameSession& session, PlayServer& server, const std::atomic<bool>& stop, double seconds,
+  PlayLoop(GameSession& session, ClientLink& server, const std::atomic<bool>& stop, double seconds,
            std::ostream& out, Recorder* recorder = nullptr);
   ~PlayLoop();
   PlayLoop(const PlayLoop&) = delete;
@@ -39,12 +39,22 @@ class PlayLoop {
   // progress never reached the save).
   int Run();
 
+  // For a host that owns the event loop (the browser's worker): Begin once,
+  // Tick whenever it wakes (runs the frames due by `now` at the frame rate,
+  // false when the loop ends), End on the way out.
+  void Begin(std::chrono::steady_clock::time_point now);
+  bool Tick(std::chrono::steady_clock::time_point now);
+  std::chrono::steady_clock::time_point nextFrame() const { return next_; }
+  // Runs the quit event; the exit status.
+  int End();
+
  private:
   struct Client {
     bool visible = true;
     bool leaving = false;  // said quit: the page is closing
   };
 
+  bool Step();
   void TakeEvents();
   void Frame();
   void SetPaused(bool paused);
@@ -77,7 +87,7 @@ class PlayLoop {
               const std::string& reason);
 
   GameSession& session_;
-  PlayServer& server_;
+  ClientLink& server_;
   const std::atomic<bool>& stop_;
   double seconds_;
   std::ostream& out_;
@@ -108,6 +118,8 @@ class PlayLoop {
   std::chrono::steady_clock::time_point nextSaveRetry_{};
   std::string saveProblem_;  // as the pages last heard it
   int status_ = 0;
+  std::chrono::steady_clock::duration frame_{};
+  std::chrono::steady_clock::time_point next_{};
 };
 
 }  // namespace dulcora

@@ -18,20 +18,13 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "app/AccessPolicy.h"
+#include "app/ClientLink.h"
 #include "app/ClientMessage.h"
 #include "app/StaticFiles.h"
 
 namespace dulcora {
 
 class ClientConnection;
-
-// What the network thread hands to the main thread, in arrival order.
-struct ServerEvent {
-  enum class Kind { Connected, Message, Disconnected };
-  Kind kind = Kind::Message;
-  std::uint64_t client = 0;
-  ClientCommand command;
-};
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
@@ -57,10 +50,10 @@ struct ServerOptions {
 // WebSocket per browser tab, all on a network thread of its own. The main
 // thread takes client messages with TakeEvents() and sends with Send*, which
 // are thread-safe; everything else runs on the network thread.
-class PlayServer {
+class PlayServer final : public ClientLink {
  public:
   explicit PlayServer(ServerOptions options);
-  ~PlayServer();
+  ~PlayServer() override;
   PlayServer(const PlayServer&) = delete;
   PlayServer& operator=(const PlayServer&) = delete;
 
@@ -79,10 +72,10 @@ class PlayServer {
 
   // The main thread's side. A scene message makes the client a receiver of
   // broadcasts from then on.
-  void SendScene(std::uint64_t client, std::string text);
-  void Send(std::uint64_t client, std::string text);
-  void Broadcast(std::string text);
-  std::vector<ServerEvent> TakeEvents();
+  void SendScene(std::uint64_t client, std::string text) override;
+  void Send(std::uint64_t client, std::string text) override;
+  void Broadcast(std::string text) override;
+  std::vector<ServerEvent> TakeEvents() override;
 
   // The network thread's side, for the sessions.
   const ServerOptions& options() const { return options_; }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/Animator.h"
+#include "host/CharConv.h"
 #include "host/GameObject.h"
 #include "host/Host.h"
 #include "host/ParticleSystem.h"
@@ -59,9 +60,9 @@ class SkippingVisitor final : public FieldVisitor {
 // 0.10000000149011612. The shortest text of the float is what was meant.
 double Short(double v) {
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v)).ptr;
+  const auto end = ToChars(buf, buf + sizeof buf, static_cast<float>(v)).ptr;
   double out = v;
-  std::from_chars(buf, end, out);
+  FromChars(buf, end, out);
   return out;
 }
 

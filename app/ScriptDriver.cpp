@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "host/Animator.h"
+#include "host/CharConv.h"
 #include "host/Button.h"
 #include "host/HostRecords.h"
 #include "host/Image.h"
@@ -77,7 +78,7 @@ std::string Line(const nlohmann::ordered_json& line) {
 }
 
 bool ParseDouble(const std::string& s, double& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto [p, ec] = FromChars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
 }
 

@@ -90,6 +90,7 @@ std::string_view StaticFiles::ContentType(const std::filesystem::path& file) {
       {".woff2", "font/woff2"},
       {".txt", "text/plain; charset=utf-8"},
       {".webmanifest", "application/manifest+json"},
+      {".wasm", "application/wasm"},
   };
   const std::string ext = file.extension().string();
   for (const auto& [e, type] : types)

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/CharConv.h"
 #include "platform/Culture.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
@@ -38,7 +39,7 @@ std::optional<double> ReadPlain(std::string_view text) {
   // from_chars takes no leading '+'.
   const char* first = canon.data() + (canon[0] == '+' ? 1 : 0);
   double value = 0;
-  const auto [end, ec] = std::from_chars(first, canon.data() + canon.size(), value);
+  const auto [end, ec] = FromChars(first, canon.data() + canon.size(), value);
   if (ec != std::errc() || end != canon.data() + canon.size()) return std::nullopt;
   return value;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Field.h"
+#include "host/CharConv.h"
 
 namespace dulcora {
 
@@ -70,7 +71,7 @@ std::string Convert(const Json& j, A& out) {
     if (j.is_string()) {
       const auto s = j.get<std::string>();
       double v = 0;
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      auto [p, ec] = FromChars(s.data(), s.data() + s.size(), v);
       if (ec == std::errc() && p == s.data() + s.size()) {
         out = static_cast<T>(v);
         return {};

@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "host/CharConv.h"
 #include "services/DateText.h"
 
 namespace dulcora {
@@ -17,7 +18,6 @@ namespace {
 constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "\u221E";
 constexpr std::string_view kNoBreakSpace = "\u00A0";
-constexpr std::string_view kNarrowNoBreakSpace = "\u202F";
 
 // Significant digits of a double and its decimal exponent: value = d.ddd x 10^exponent.
 struct Decimal {
@@ -40,8 +40,7 @@ Decimal SplitScientific(std::string_view text) {
 // The shortest digits that read back to the same double (magnitude >= 0, finite).
 Decimal ShortestDigits(double magnitude) {
   std::array<char, 32> buf;
-  const auto r =
-      std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific);
+  const auto r = ToCharsScientific(buf.data(), buf.data() + buf.size(), magnitude);
   return SplitScientific(std::string_view(buf.data(), r.ptr - buf.data()));
 }
 
@@ -216,7 +215,7 @@ std::optional<double> CultureInfo::TextToDouble(std::string_view text) const {
   if (!fraction.empty()) plain += '.' + fraction;
   plain += 'e' + std::to_string(exponent);
   double value = 0;
-  const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  const auto r = FromChars(plain.data(), plain.data() + plain.size(), value);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large gives infinity, too small zero, as the runtime's parse does.
     const std::string digits = integer + fraction;
@@ -243,8 +242,8 @@ std::string CultureInfo::Fixed(double value, int decimals) const {
   std::frexp(magnitude, &binaryExponent);
   const int places = std::clamp(53 - binaryExponent, decimals + 1, 1100);
   std::array<char, 1500> buf;
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
-                               std::chars_format::fixed, places);
+  const auto r =
+      ToChars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::fixed, places);
   const std::string_view exact(buf.data(), r.ptr - buf.data());
   const std::size_t point = exact.find('.');
   std::string digits(exact.substr(0, point));
@@ -267,8 +266,8 @@ std::string CultureInfo::Fixed(double value, int decimals) const {
 std::string CultureInfo::HashDotHash(double value) const {
   if (auto special = NonFiniteText(value)) return *special;
   std::array<char, 32> buf;
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                               std::chars_format::scientific, 14);
+  const auto r = ToChars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                         std::chars_format::scientific, 14);
   const Decimal d = SplitScientific(std::string_view(buf.data(), r.ptr - buf.data()));
   // The value times ten, as whole digits.
   const int keep = d.exponent + 2;

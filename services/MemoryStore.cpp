@@ -1,7 +1,7 @@
 #include "services/MemoryStore.h"
 
-#include <bit>
 #include <utility>
+#include "host/BitCast.h"
 
 namespace dulcora {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 bool SameValue(const MemoryStore::Value& a, const MemoryStore::Value& b) {
   if (a.index() != b.index()) return false;
   if (const float* left = std::get_if<float>(&a)) {
-    return std::bit_cast<std::uint32_t>(*left) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return BitCast<std::uint32_t>(*left) == BitCast<std::uint32_t>(std::get<float>(b));
   }
   return a == b;
 }

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
+#include "host/BitCast.h"
 
 namespace dulcora {
 namespace {
@@ -213,7 +213,7 @@ bool LoadValue(sqlite3_stmt* row, MemoryStore& into) {
   }
   if (kind == kFloatCode && integer && number >= 0 &&
       number <= std::numeric_limits<std::uint32_t>::max()) {
-    into.SetFloat(key, std::bit_cast<float>(static_cast<std::uint32_t>(number)));
+    into.SetFloat(key, BitCast<float>(static_cast<std::uint32_t>(number)));
     return true;
   }
   if (kind == kStringCode && HoldsBytes(row, 2)) {
@@ -519,7 +519,7 @@ bool SqliteStore::WritePending() {
     } else if (const float* real = std::get_if<float>(&value)) {
       // The bits, not a REAL: SQLite stores a NaN as NULL, payload and all lost.
       sqlite3_bind_int(put_value, 2, kFloatCode);
-      sqlite3_bind_int64(put_value, 3, std::bit_cast<std::uint32_t>(*real));
+      sqlite3_bind_int64(put_value, 3, BitCast<std::uint32_t>(*real));
     } else {
       sqlite3_bind_int(put_value, 2, kStringCode);
       BindBytes(put_value, 3, std::get<std::string>(value));

@@ -1,8 +1,28 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
+
+// The app's manifest and icon, for the standalone site only.
+const installable: Plugin = {
+  name: "dulcora-installable",
+  transformIndexHtml: () => [
+    { tag: "link", attrs: { rel: "manifest", href: "manifest.webmanifest" }, injectTo: "head" },
+    { tag: "link", attrs: { rel: "apple-touch-icon", href: "icons/icon-192.png" }, injectTo: "head" },
+    { tag: "meta", attrs: { name: "mobile-web-app-capable", content: "yes" }, injectTo: "head" },
+  ],
+};
 
 // The game server serves dist/ itself (and checks that the socket's page
-// comes from it), so the client is always built, never proxied.
-export default defineConfig({
-  base: "/",
-  build: { outDir: "dist", emptyOutDir: true, sourcemap: true, chunkSizeWarningLimit: 1024 },
+// comes from it), so the client is always built, never proxied. The
+// standalone site (`vite build --mode site`, run by `make site`) adds the
+// app's manifest and icons from site/, and runs the game in a worker of the
+// page; its paths are relative, so it may live in any folder of a server.
+export default defineConfig(({ mode }) => {
+  const site = mode === "site";
+  return {
+    base: site ? "./" : "/",
+    publicDir: site ? "site" : false,
+    define: site ? { "import.meta.env.VITE_DULCORA_STANDALONE": JSON.stringify("1") } : {},
+    plugins: site ? [installable] : [],
+    build: { outDir: "dist", emptyOutDir: true, sourcemap: !site, chunkSizeWarningLimit: 1024 },
+    worker: { format: "iife" },
+  };
 });

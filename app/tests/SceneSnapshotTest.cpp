@@ -71,9 +71,11 @@ TEST(SceneSnapshotTest, PositionsGoOutToATenThousandthAndSmallerMovesAreNotNews)
   o.SetLocalPosition({1.2348f, -0.00004f, 2.5f});
   const Json moved = snapshot.Delta(host);
   ASSERT_FALSE(moved.is_null());
-  EXPECT_EQ(moved["objects"][0].dump(), R"({"id":)" + std::to_string(o.id()) +
-                                            R"(,"position":[1.2348,0.0,2.5],)"
-                                            R"("world":{"position":[1.2348,0.0,2.5],"scale":[0.333333,1.0,1.0]}})");
+  // A root's world placement is its own, so it moves along.
+  EXPECT_EQ(moved["objects"][0].dump(),
+            R"({"id":)" + std::to_string(o.id()) +
+                R"(,"position":[1.2348,0.0,2.5],"world":{"position":[1.2348,0.0,2.5],)"
+                R"("scale":[0.333333,1.0,1.0]}})");
 }
 
 }  // namespace

@@ -1,8 +1,19 @@
 import type { ClientMessage, ServerMessage } from "./protocol";
 
+// The way to the game: the same messages whether the game runs in
+// `dulcora play` (a WebSocket) or in this browser (a Web Worker).
+export interface Connection {
+  readonly open: boolean;
+  start(): void;
+  // Closes now and connects again at once (a new run of the game).
+  restart(): void;
+  stop(): void;
+  send(message: ClientMessage): void;
+}
+
 // The game server's socket, reopened by itself whenever it closes (a server
 // restart, a network change), with a growing pause between tries.
-export class Connection {
+export class SocketConnection implements Connection {
   private socket: WebSocket | null = null;
   private retryMs = 500;
   private timer: number | undefined;

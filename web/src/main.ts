@@ -1,10 +1,11 @@
 import "@fontsource-variable/nunito";
 import "./style.css";
 import "./theme.css";
-import { Connection } from "./connection";
+import { SocketConnection, type Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
+import { SaveMenu } from "./saveMenu";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
 import { AwayReport } from "./awayReport";
@@ -22,6 +23,11 @@ import { setTexts, t } from "./texts";
 import { World } from "./world";
 import { Juice } from "./juice/Juice";
 import { clock } from "./juice/clock";
+import { WorkerConnection } from "./workerConnection";
+
+// The standalone build (`make site`) runs the game in this page's worker;
+// otherwise the page is served by `dulcora play` and talks to it.
+const standalone = import.meta.env.VITE_DULCORA_STANDALONE === "1";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -57,7 +63,8 @@ try {
   throw error;
 }
 
-const connection = new Connection(onMessage, onOpen, onClose);
+let saveMenu: SaveMenu | null = null;
+const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const playStats = new PlayStats(document.getElementById("services")!, model);
@@ -103,6 +110,25 @@ document.addEventListener(
   { capture: true },
 );
 
+function standaloneGame(): WorkerConnection {
+  // The time server is a setting of the build; by default the site's own
+  // origin, where `dulcora play --site` answers it.
+  const timeServer = import.meta.env.VITE_DULCORA_TIME_SERVER || new URL("Date.php", location.href).href;
+  const game = new WorkerConnection([`timeserver.url=${timeServer}`], onMessage, onOpen, onClose, {
+    storageFailed: (r) => saveMenu?.storageFailed(r),
+    storageRecovered: () => saveMenu?.storageRecovered(),
+    exported: (b) => saveMenu?.exported(b),
+    importRefused: (r) => saveMenu?.importRefused(r),
+  });
+  saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
+  // Installed as an app, the game starts with the network off.
+  if ("serviceWorker" in navigator)
+    navigator.serviceWorker.register(new URL("sw.js", location.href)).catch((e: unknown) => console.warn("dulcora: no offline start:", e));
+  // Ask the browser to keep the save through storage pressure.
+  void navigator.storage?.persist?.().catch(() => undefined);
+  return game;
+}
+
 function sendViewport(): void {
   const [w, h] = stage.referenceSize;
   connection.send({ type: "viewport", w, h });
@@ -123,7 +149,8 @@ function onOpen(): void {
 }
 
 function onClose(reason: string): void {
-  showStatus(reason ? `${t("Connection closed")} (${reason}); ${t("reconnecting…")}` : t("Connecting to the game…"));
+  if (standalone) showStatus(`${t("The game cannot run")}: ${reason}`, { label: t("Try again"), run: () => connection.restart() });
+  else showStatus(reason ? `${t("Connection closed")} (${reason}); ${t("reconnecting…")}` : t("Connecting to the game…"));
 }
 
 function applied(changes: Changes): void {
@@ -304,6 +331,6 @@ Object.assign(window, {
 });
 
 layout();
-showStatus("Connecting to the game…");
+showStatus(standalone ? t("Starting the game…") : t("Connecting to the game…"));
 connection.start();
 requestAnimationFrame(tick);

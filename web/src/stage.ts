@@ -2,6 +2,8 @@
 // (the game's interface is laid out on a 1080x1920 screen). A desktop window
 // shows it letterboxed; a phone uses its own height, up to 9:21.
 
+import { safeArea } from "./safeArea";
+
 export const REFERENCE_WIDTH = 1080;
 const MIN_ASPECT = 16 / 9; // height / width
 const MAX_ASPECT = 21 / 9;
@@ -15,8 +17,9 @@ export class Stage {
   constructor(private readonly element: HTMLElement) {}
 
   layout(): boolean {
-    const ww = window.innerWidth;
-    const wh = window.innerHeight;
+    const area = safeArea();
+    const ww = area.width;
+    const wh = area.height;
     let w = ww;
     let h = wh;
     if (h / w < MIN_ASPECT) w = h / MIN_ASPECT;
@@ -26,8 +29,8 @@ export class Stage {
     const changed = w !== this.width || h !== this.height;
     this.width = w;
     this.height = h;
-    this.left = Math.floor((ww - w) / 2);
-    this.top = Math.floor((wh - h) / 2);
+    this.left = Math.floor(area.left + (ww - w) / 2);
+    this.top = Math.floor(area.top + (wh - h) / 2);
     Object.assign(this.element.style, {
       width: `${w}px`,
       height: `${h}px`,

@@ -201,7 +201,7 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
     await page.waitForTimeout(700);
     await screenshot(page, "look-level-up");
 
-    // The language switch sits in the settings.
+    // The switch sits in the settings.
     await page.getByRole("button", { name: "Settings" }).click();
     await page.locator('.language-switch button[data-language="ru"]').click();
     await waitForScene(page);

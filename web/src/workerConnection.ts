@@ -1,0 +1,118 @@
+import type { Connection } from "./connection";
+import type { ClientMessage, ServerMessage } from "./protocol";
+import type { FromWorker, ToWorker } from "./workerProtocol";
+
+// What the page hears of the save kept in this browser.
+export interface SaveEvents {
+  // Saving failed (no room, private browsing): the player must know.
+  storageFailed(reason: string): void;
+  // Saving works again after a failure.
+  storageRecovered(): void;
+  exported(bytes: Uint8Array): void;
+  importRefused(reason: string): void;
+}
+
+// The game compiled to WebAssembly, in a Web Worker of this page: the same
+// messages as over the game server's socket, passed with postMessage.
+// "restart" ends the worker's game and starts a new worker on the save.
+export class WorkerConnection implements Connection {
+  private worker: Worker | null = null;
+  private ready = false;
+
+  constructor(
+    private readonly settings: string[],
+    private readonly onMessage: (message: ServerMessage) => void,
+    private readonly onOpen: () => void,
+    private readonly onClose: (reason: string) => void,
+    private readonly save: SaveEvents,
+  ) {}
+
+  get open(): boolean {
+    return this.ready;
+  }
+
+  start(): void {
+    if (this.worker) return;
+    const worker = new Worker(new URL("./gameWorker.ts", import.meta.url));
+    this.worker = worker;
+    worker.onmessage = (event: MessageEvent<FromWorker>) => this.receive(worker, event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      this.fail(worker, `the game stopped: ${event.message}`);
+    };
+    this.post({ type: "start", base: new URL(import.meta.env.BASE_URL, location.href).href, settings: this.settings });
+  }
+
+  restart(): void {
+    this.stop();
+    this.start();
+  }
+
+  // The page is closing: the game quits (its quit message, already sent,
+  // runs first), then the worker ends with the page.
+  stop(): void {
+    this.post({ type: "stop" });
+    this.worker = null;
+    this.ready = false;
+  }
+
+  send(message: ClientMessage): void {
+    if (this.ready) this.post({ type: "client", text: JSON.stringify(message) });
+  }
+
+  exportSave(): void {
+    this.post({ type: "export" });
+  }
+
+  importSave(bytes: Uint8Array): void {
+    this.post({ type: "import", bytes }, [bytes.buffer]);
+  }
+
+  private post(message: ToWorker, transfer: Transferable[] = []): void {
+    this.worker?.postMessage(message, transfer);
+  }
+
+  private fail(worker: Worker, reason: string): void {
+    if (this.worker !== worker) return;
+    this.ready = false;
+    this.onClose(reason);
+  }
+
+  private receive(worker: Worker, m: FromWorker): void {
+    if (this.worker !== worker) return;
+    switch (m.type) {
+      case "started":
+        this.ready = true;
+        this.onOpen();
+        return;
+      case "failed":
+        return this.fail(worker, m.reason);
+      case "game": {
+        let message: ServerMessage;
+        try {
+          message = JSON.parse(m.text) as ServerMessage;
+        } catch {
+          return;
+        }
+        this.onMessage(message);
+        return;
+      }
+      case "storage":
+        if (m.error) this.save.storageFailed(m.error);
+        else this.save.storageRecovered();
+        return;
+      case "exported":
+        return this.save.exported(m.bytes);
+      case "import-refused":
+        return this.save.importRefused(m.reason);
+      case "restart":
+        // A new save is in place (or the import failed on the way): the game
+        // starts again on what the browser keeps.
+        this.worker = null;
+        this.ready = false;
+        worker.terminate();
+        this.start();
+        return;
+    }
+  }
+}

@@ -1,0 +1,17 @@
+// The messages between the page and the game's Web Worker. The game's own
+// messages ride inside as text, exactly as the WebSocket carries them.
+export type ToWorker =
+  | { type: "start"; base: string; settings: string[] }
+  | { type: "client"; text: string }
+  | { type: "stop" }
+  | { type: "export" }
+  | { type: "import"; bytes: Uint8Array };
+
+export type FromWorker =
+  | { type: "started" }
+  | { type: "failed"; reason: string }
+  | { type: "game"; text: string }
+  | { type: "storage"; error: string }
+  | { type: "exported"; bytes: Uint8Array }
+  | { type: "import-refused"; reason: string }
+  | { type: "restart" };
