@@ -66,7 +66,7 @@ target_link_libraries(dulcora_lib PUBLIC dulcora_sqlite)
 add_library(dulcora_app STATIC app/GameSession.cpp app/GameComponents.cpp app/ScriptDriver.cpp
   app/SceneSnapshot.cpp app/ClientMessage.cpp app/ScriptCommand.cpp app/PlayLoop.cpp
   app/ServiceWiring.cpp app/AwayReport.cpp app/PlayerSettings.cpp app/SaveBackups.cpp
-  app/Recorder.cpp app/Recording.cpp app/StateChecksum.cpp)
+  app/Recorder.cpp app/Recording.cpp app/StateChecksum.cpp app/PlayRecord.cpp)
 target_compile_definitions(dulcora_app PUBLIC DULCORA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(dulcora_app PUBLIC dulcora_lib)
 
