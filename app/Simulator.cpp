@@ -19,6 +19,7 @@ constexpr int kLines = 5;
 constexpr int kCheckouts = 4;
 constexpr double kStep = 0.5;       // game seconds between looks at the game
 constexpr double kShopEvery = 1.0;  // seconds between looks at what can be bought
+constexpr double kAdSeconds = 30;   // the length of a rewarded ad
 constexpr double kCap = 2147483647.0;
 constexpr const char* kSources[] = {"sales", "level", "offline", "daily", "ads", "packs"};
 
@@ -296,7 +297,7 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
   const double rate = IncomeRate();
   for (int i = 0; i < kLines; ++i) openLines_[i] = Shown(Line(i));
   for (int j = 0; j < kCheckouts; ++j) openCheckouts_[j] = Shown(Checkout(j));
-  // Entry e stands over line e (the first line is there from the start).
+  // Entry e stands over line e (from 0), for the lines bought after the first.
   for (int e = 1; e < kLines; ++e)
     if (Shown("/Factory/Entry" + std::to_string(e) + "/Buy"))
       big.push_back({linePrices.at(e).get<double>(), "line " + std::to_string(e + 1), "line",
@@ -386,6 +387,7 @@ void Simulator::Shop() {
           capAt_ = t_;
           Note("price cap: " + o.what);
         }
+    if (p.watchesAds && look == 0 && AdOffer(big, ups)) continue;
     const double money = Num("/Systems/Wallet", "Wallet._money");
     if (p.payback) {
       // The shortest payback among what it can afford now, or saves for the
@@ -467,21 +469,79 @@ void Simulator::Popups() {
     source_ = "sales";
   }
   if (p.watchesAds) {
-    // Every rewarded offer on screen; the network fills and closes the ad.
-    for (const char* offer : {"/Ui/Windows/FreeMoney/Watch", "/Ui/Hud/AdOffer", "/Ui/Hud/Gift"}) {
-      if (!Drawn(offer)) continue;
-      source_ = "ads";
-      if (Press(offer)) {
-        Frames(1);
-        std::string why;
-        session_->ads().ScriptHidden(why);
-        Frames(1);
-        if (Drawn("/Monetisation/Ads/Overlay/Close")) Press("/Monetisation/Ads/Overlay/Close");
-      }
-      source_ = "sales";
-    }
+    // Every rewarded offer on screen.
+    for (const char* offer : {"/Ui/Windows/FreeMoney/Watch", "/Ui/Hud/AdOffer", "/Ui/Hud/Gift"})
+      WatchAd(offer);
     if (Drawn("/Ui/Windows/FreeMoney")) Press("/Ui/Windows/FreeMoney/Close");
   }
+}
+
+// Watches the rewarded ad behind the button at `path`: the game runs on while
+// it plays, then the network closes it and the reward comes.
+bool Simulator::WatchAd(const std::string& path) {
+  if (!Drawn(path) || !Press(path)) return false;
+  Frames(kAdSeconds);
+  source_ = "ads";
+  // The game's own ad closes from its button once its countdown is over; a
+  // network's ad closes by itself.
+  static const std::string close = "/Monetisation/Ads/Overlay/Close";
+  if (Drawn(close)) {
+    Press(close);
+  } else {
+    std::string why;
+    session_->ads().ScriptHidden(why);
+  }
+  Frames(1);
+  source_ = "sales";
+  ++adsWatched_;
+  return true;
+}
+
+// The upgrade, hire and expansion windows offer their purchase for an ad as
+// well: the ad watcher takes a manager or the next expansion that way as soon
+// as one is on offer, otherwise the cheapest upgrade whose window has the
+// offer, an ad a look.
+bool Simulator::AdOffer(const std::vector<Offer>& big, const std::vector<Offer>& ups) {
+  auto window = [](const Offer& o) -> std::string {
+    static const std::string prefix = "/Ui/Windows/", buy = "/Buy";
+    if (o.presses.size() < 2) return "";
+    const std::string& b = o.presses[1];
+    if (!b.starts_with(prefix) || !b.ends_with(buy)) return "";
+    return b.substr(0, b.size() - buy.size());
+  };
+  const Offer* pick = nullptr;
+  auto refused = [this](const Offer& o) {
+    return std::find(adRefused_.begin(), adRefused_.end(), std::make_pair(o.what, o.price)) !=
+           adRefused_.end();
+  };
+  for (const auto& o : big)
+    if ((o.kind == "manager" || o.kind == "seller manager" || o.kind == "expansion") &&
+        !window(o).empty() && !refused(o)) {
+      pick = &o;
+      break;
+    }
+  if (pick == nullptr)
+    for (const auto& o : ups)
+      if (o.kind == "upgrade" && !window(o).empty() && !refused(o)) {
+        pick = &o;
+        break;
+      }
+  if (pick == nullptr) return false;
+  const std::string w = window(*pick);
+  Press(pick->presses[0]);
+  const Offer taken = *pick;
+  const bool watched = Drawn(w + "/Ads") && WatchAd(w + "/Ads");
+  if (Drawn(w + "/Close")) Press(w + "/Close");
+  // The reward came when the offer is gone or its price moved on.
+  std::vector<Offer> big2, ups2;
+  if (watched) Offers(big2, ups2);
+  bool rewarded = watched;
+  for (const auto* list : {&big2, &ups2})
+    for (const auto& o : *list)
+      if (o.what == taken.what && o.price == taken.price) rewarded = false;
+  if (rewarded && taken.kind != "upgrade") Note(taken.what + " for an ad");
+  if (!rewarded) adRefused_.emplace_back(taken.what, taken.price);
+  return watched;
 }
 
 void Simulator::Tutorial() {
@@ -657,6 +717,7 @@ Json Simulator::Summary() const {
             {"sessions", static_cast<int>(sessionStarts_.size())},
             {"rewardedSessions", rewarded},
             {"reminders", reminders_},
+            {"adsWatched", adsWatched_},
             {"purchases", purchases_.size()},
             {"longestWait", longest},
             {"longestWaitAt", at},
