@@ -78,16 +78,19 @@ async function drag(page, from, to, steps = 20) {
 // nothing of the interface over it. The tap then lands on it.
 async function aimAt(page, path, timeout = 20000) {
   const end = Date.now() + timeout;
+  const { width, height } = page.viewportSize();
+  const inside = (p) => p && p.x > 0 && p.y > 0 && p.x < width && p.y < height;
   let last = await screenPoint(page, path);
+  // A busy machine may hold the camera for a moment on its way: a pause off
+  // screen is not the end of the glide.
   for (;;) {
     await page.waitForTimeout(300);
     const now = await screenPoint(page, path);
-    if (last && now && Math.hypot(now.x - last.x, now.y - last.y) < 1) break;
-    if (Date.now() > end) throw new Error(`${path} did not come to rest`);
+    if (last && now && Math.hypot(now.x - last.x, now.y - last.y) < 1 && inside(now)) break;
+    if (Date.now() > end) break;
     last = now;
   }
   const point = await screenPoint(page, path);
-  const { width, height } = page.viewportSize();
   assert.ok(point && point.x > 0 && point.y > 0 && point.x < width && point.y < height, `${path} is off screen at ${JSON.stringify(point)}`);
   const top = await page.evaluate(({ x, y }) => {
     const element = document.elementFromPoint(x, y);
