@@ -542,6 +542,8 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
     const { page, context, errors } = await openPage(browser, game.url, undefined, stubNotifications({ permission: "default", hidden: false }));
     const offer = page.locator(".reminder-offer");
     await offer.getByRole("button", { name: "Allow reminders" }).waitFor();
+    // The language switch sits in the settings.
+    await page.getByRole("button", { name: "Settings" }).click();
     await page.locator('.language-switch button[data-language="ru"]').click();
     await offer.getByRole("button", { name: "Включить напоминания" }).waitFor();
     assert.equal(await offer.count(), 1, "one offer after the new scene");
