@@ -8,6 +8,7 @@ import { PointerInput } from "./input";
 import { SaveMenu } from "./saveMenu";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
+import { Captions } from "./captions";
 import { AwayReport } from "./awayReport";
 import { PlayStats } from "./playStats";
 import { Hints } from "./hints";
@@ -69,8 +70,13 @@ const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const playStats = new PlayStats(document.getElementById("services")!, model);
 const hints = new Hints(document.getElementById("services")!, model);
-const overlay = new Overlay(document.getElementById("ui")!, model, stage, (id) =>
-  void away.guard(id, () => connection.send({ type: "press", id })),
+const captions = new Captions(model);
+const overlay = new Overlay(
+  document.getElementById("ui")!,
+  model,
+  stage,
+  (id) => void away.guard(id, () => connection.send({ type: "press", id })),
+  captions,
 );
 const juice = new Juice(document.getElementById("ui")!, model);
 const services = new Services(document.getElementById("services")!, connection);
@@ -185,14 +191,16 @@ function onScene(m: SceneMessage): void {
   playStats.clear();
   hints.clear();
   announcer.clear();
+  captions.clear();
   setTexts(m.texts);
+  // The page's words in the new language before anything is drawn with them.
+  setPageLanguage(m.language);
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));
   juice.reset();
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
-  setPageLanguage(m.language);
   settings.relabel();
   playStats.relabel();
   hints.refresh();
@@ -244,6 +252,7 @@ function onMessage(m: ServerMessage): void {
     case "away":
       return away.take(m);
     case "play":
+      captions.take(m);
       playStats.take(m);
       return hints.take(m);
     case "recovery":

@@ -4,6 +4,7 @@ import type { Stage } from "./stage";
 import { css, parseColor, spriteColor, tint } from "./palette";
 import { spriteUrl } from "./sprites";
 import { cssColor, renderRichText } from "./richText";
+import { decorated, type Captions, type Decoration } from "./captions";
 
 interface Widget {
   element: HTMLDivElement;
@@ -11,6 +12,10 @@ interface Widget {
   fill?: HTMLDivElement;
   text?: HTMLDivElement;
   video?: HTMLDivElement;
+  // What the page adds to the game's text (captions.ts).
+  price?: HTMLSpanElement;
+  reason?: HTMLDivElement;
+  note?: HTMLDivElement;
   // Where a control's picture sits beside its caption, if it has both.
   iconLayout?: "beside" | "above";
   signature: string;
@@ -62,23 +67,28 @@ function className(name: string): string {
 export class Overlay {
   private readonly widgets = new Map<number, Widget>();
   private readonly loose = new Map<number, HTMLDivElement>(); // videos without a placement
+  // Widgets whose captions depend on other objects: looked at after every change.
+  private readonly decorated = new Set<number>();
 
   constructor(
     private readonly root: HTMLElement,
     private readonly model: SceneModel,
     private readonly stage: Stage,
     private readonly press: (id: number) => void,
+    private readonly captions: Captions,
   ) {}
 
   clear(): void {
     this.root.replaceChildren();
     this.widgets.clear();
     this.loose.clear();
+    this.decorated.clear();
   }
 
   update(changes: Changes): void {
     for (const id of changes.removed) this.drop(id);
     for (const id of changes.touched) this.refresh(id);
+    for (const id of this.decorated) if (!changes.touched.has(id)) this.refresh(id);
     if (changes.structure) this.reorder();
   }
 
@@ -101,6 +111,7 @@ export class Overlay {
     this.widgets.delete(id);
     this.loose.get(id)?.remove();
     this.loose.delete(id);
+    this.decorated.delete(id);
   }
 
   private refresh(id: number, force = false): void {
@@ -117,7 +128,10 @@ export class Overlay {
     const image = this.model.component(id, "Image");
     const text = this.model.component(id, "Text");
     const button = this.model.component(id, "Button");
-    const signature = JSON.stringify([node.state.components, node.state.active]);
+    const path = this.model.path(id);
+    const rawText = text ? String(field(text, "text", "")) : "";
+    const decoration = this.captions.of(path, rawText);
+    const signature = JSON.stringify([node.state.components, node.state.active, decoration ?? null]);
     let w = this.widgets.get(id);
     if (!w) {
       const element = document.createElement("div");
@@ -126,6 +140,7 @@ export class Overlay {
       w = { element, signature: "" };
       this.widgets.set(id, w);
       this.root.appendChild(element);
+      if (decorated(path)) this.decorated.add(id);
       // Controls are buttons to the keyboard and to assistive technology.
       element.addEventListener("keydown", (event) => {
         if (!element.classList.contains("ui-button") || (event.key !== "Enter" && event.key !== " ")) return;
@@ -141,7 +156,7 @@ export class Overlay {
       });
     }
     const e = w.element;
-    e.dataset.path = this.model.path(id);
+    e.dataset.path = path;
     e.hidden = !this.model.activeInHierarchy(id);
     const box = this.place(id, e, placement);
     if (!force && w.signature === signature) return;
@@ -149,7 +164,14 @@ export class Overlay {
 
     e.classList.toggle("ui-button", button !== undefined);
     e.classList.toggle("locked", button !== undefined && !(button.enabled && field(button, "interactable", true)));
-    describeControl(e, button !== undefined, text ? String(field(text, "text", "")) : "", image ? field(image, "sprite", "") : "", node.state.name);
+    const caption = decoration?.text ?? rawText;
+    describeControl(
+      e,
+      button !== undefined,
+      [caption, decoration?.price, decoration?.reason, decoration?.note].filter(Boolean).join(" "),
+      image ? field(image, "sprite", "") : "",
+      node.state.name,
+    );
     e.classList.toggle("ui-image", image !== undefined);
     // Pictures and controls take the pointer; bare text lets it through to the world.
     e.style.pointerEvents = image || button ? "auto" : "none";
@@ -210,7 +232,15 @@ export class Overlay {
         e.appendChild(w.text);
       }
       const s = this.stage.scale;
-      renderRichText(w.text, field(text, "text", ""), s);
+      renderRichText(w.text, caption, s);
+      if (decoration?.price) {
+        // The price on the control that pays it, after the coin.
+        w.text.appendChild(document.createElement("br"));
+        w.price = document.createElement("span");
+        w.price.className = "ui-price";
+        w.price.textContent = decoration.price;
+        w.text.appendChild(w.price);
+      } else w.price = undefined;
       // A caption under its icon is set smaller.
       w.text.style.fontSize = `${field(text, "fontSize", 36) * s * (w.iconLayout === "above" ? 0.7 : 1)}px`;
       w.text.style.color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
@@ -222,6 +252,8 @@ export class Overlay {
       w.text = undefined;
     }
 
+    this.decorate(w, decoration);
+
     const playing = video?.enabled === true && video.state?.playing === true;
     if (playing && !w.video) {
       w.video = this.videoPicture(String(video!.fields.clip ?? ""));
@@ -229,6 +261,24 @@ export class Overlay {
     } else if (!playing && w.video) {
       w.video.remove();
       w.video = undefined;
+    }
+  }
+
+  // Why a control is greyed, on a tag at its top edge; a figure's small line
+  // under it.
+  private decorate(w: Widget, d: Decoration | undefined): void {
+    w.element.classList.toggle("short", !!d?.reason);
+    w.element.classList.toggle("hired", d?.mark === "hired");
+    for (const [key, cls, value] of [["reason", "ui-reason", d?.reason], ["note", "ui-note", d?.note]] as const) {
+      if (value && !w[key]) {
+        w[key] = document.createElement("div");
+        w[key]!.className = cls;
+        w.element.appendChild(w[key]!);
+      } else if (!value && w[key]) {
+        w[key]!.remove();
+        w[key] = undefined;
+      }
+      if (value) w[key]!.textContent = value;
     }
   }
 

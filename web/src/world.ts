@@ -1,4 +1,5 @@
 import * as THREE from "three";
+import { milestoneCaption } from "./captions";
 import type { ComponentState, Vec3 } from "./protocol";
 import type { Changes, SceneModel } from "./sceneModel";
 import { css, parseColor, spriteColor, tint } from "./palette";
@@ -612,14 +613,18 @@ export class World {
     const model = kind ? buildModel(kind, dims, rgb, id) : undefined;
 
     if (shape === "billboard" && label) {
-      // A control standing in the world: a chunky button with its icon.
+      // A control standing in the world: a chunky button with its icon. A
+      // milestone slot's "+" says what it buys; its sign grows to the left,
+      // away from the count and price beside it.
+      const caption = milestoneCaption(this.model.path(id));
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
-      const image = buttonSign(label, term, `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`);
+      const image = buttonSign(caption ? `${caption} ${label}` : label, term, `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`);
       const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
       body.renderOrder = 15;
       const h = (size[1] || 1) * 1.15;
       const w = Math.max(size[0] || 1, h * image.aspect * 0.85);
       body.scale.set(w, h, 1);
+      if (caption) body.center.set(1 - (size[0] || 1) / 2 / w, 0.5);
       visual.body = body;
     } else if (shape === "billboard") {
       const fill = sprite ? tint(spriteColor(sprite), color) : color;

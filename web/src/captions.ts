@@ -1,0 +1,154 @@
+import type { PlayMessage } from "./protocol";
+import type { SceneModel } from "./sceneModel";
+import { t } from "./pageText";
+
+// What a control or a figure of the interface shows beyond the game's own
+// text, so that a player knows what it does where they meet it: the machine's
+// cycle time as seconds per cake, what the next quantity step brings, a price
+// with its coin on the button that pays it and why that button is greyed, a
+// hired manager as hired, what the bottom-left button will buy next, the
+// money's income a minute and how far the level has come.
+export interface Decoration {
+  text?: string; // shown instead of the game's text
+  price?: string; // a price, drawn after the caption with the coin
+  reason?: string; // why the control cannot be used now
+  note?: string; // a small line under the figure
+  mark?: "hired";
+}
+
+const WINDOW = /^\/Ui\/Windows\/([^/]+)\/([^/]+)$/;
+// The windows whose buy control pays the amount in their Price row.
+const PRICED = new Set(["Factory", "Truck", "MainStorage", "Seller", "HireFactory", "ShopManager", "Expand"]);
+const HIRING = new Set(["HireFactory", "ShopManager"]);
+
+// Whether a path is one that this module decorates (so it is looked at again
+// whenever anything changes, not only when its own object does).
+export function decorated(path: string): boolean {
+  if (path === "/Ui/Hud/Money" || path === "/Ui/Hud/Collecting" || path === "/Ui/Cheapest") return true;
+  const m = WINDOW.exec(path);
+  if (!m) return false;
+  const [, window, part] = m;
+  if (part === "Buy" || part === "Buy10" || part === "BuyMax") return PRICED.has(window);
+  if (window === "Factory") return part === "Speed" || part === "Next" || part === "NextCaption";
+  if (window === "Seller") return part === "Next";
+  if (HIRING.has(window)) return part === "Price" || part === "PriceCaption";
+  return false;
+}
+
+// The game's text without its markup.
+function plain(text: string): string {
+  return text.replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
+}
+
+// What the bottom-left button's picture says it will buy.
+export function upgradeTarget(sprite: string): string {
+  const machine = /^machine(\d+)$/.exec(sprite);
+  if (machine) return t("machineN", { n: Number(machine[1]) + 1 });
+  if (sprite === "truck") return t("truck");
+  if (sprite === "seller") return t("seller");
+  if (sprite === "storage") return t("mainStorage");
+  return "";
+}
+
+export class Captions {
+  private play: PlayMessage | null = null;
+
+  constructor(private readonly model: SceneModel) {}
+
+  take(m: PlayMessage): void {
+    this.play = m;
+  }
+
+  clear(): void {
+    this.play = null;
+  }
+
+  private textAt(path: string): string {
+    const id = this.model.find(path);
+    const v = id === undefined ? undefined : this.model.component(id, "Text")?.fields.text;
+    return typeof v === "string" ? plain(v) : "";
+  }
+
+  private shown(path: string): boolean {
+    const id = this.model.find(path);
+    return id !== undefined && this.model.activeInHierarchy(id);
+  }
+
+  private sprite(path: string): string {
+    const id = this.model.find(path);
+    const v = id === undefined ? undefined : this.model.component(id, "Image")?.fields.sprite;
+    return typeof v === "string" ? v : "";
+  }
+
+  private fill(path: string): number {
+    const id = this.model.find(path);
+    const v = id === undefined ? undefined : this.model.component(id, "Image")?.fields.fillAmount;
+    return typeof v === "number" ? v : 0;
+  }
+
+  // A control whose picture the game turned to its out-of-reach stage.
+  private short(path: string): boolean {
+    return this.sprite(path).endsWith("_off");
+  }
+
+  of(path: string, text: string): Decoration | undefined {
+    if (path === "/Ui/Hud/Money") {
+      const sales = this.play?.texts?.sales;
+      return sales ? { note: t("perMinute", { amount: sales }) } : undefined;
+    }
+    if (path === "/Ui/Hud/Collecting") {
+      const level = Number(/\d+/.exec(this.textAt("/Ui/Hud/Level"))?.[0] ?? NaN);
+      const share = Math.floor(Math.max(0, Math.min(1, this.fill("/Ui/Hud/Progress"))) * 100);
+      return { text: `${share}%`, note: Number.isFinite(level) ? t("toNextLevel", { n: level + 1 }) : undefined };
+    }
+    if (path === "/Ui/Cheapest") {
+      const what = upgradeTarget(this.sprite("/Ui/Cheapest/Picture"));
+      return { note: what ? t("nextUpgrade", { what }) : undefined };
+    }
+    const m = WINDOW.exec(path);
+    if (!m) return undefined;
+    const [, window, part] = m;
+    const here = `/Ui/Windows/${window}`;
+    if (part === "Buy") {
+      const price = this.textAt(`${here}/Price`);
+      return { price: price || undefined, reason: this.short(path) ? t("notEnoughMoney") : undefined };
+    }
+    if (part === "Buy10" || part === "BuyMax") {
+      // "×10<br>373.8": the count, then what it costs.
+      const lines = text.split(/<br\s*\/?>|\n/i).map(plain).filter(Boolean);
+      if (lines.length < 2) return { reason: this.short(path) ? t("notEnoughMoney") : undefined };
+      return { text: lines[0], price: lines.slice(1).join(" "), reason: this.short(path) ? t("notEnoughMoney") : undefined };
+    }
+    if (window === "Factory" && part === "Speed") {
+      const time = plain(text);
+      return time ? { text: t("perCake", { time }) } : undefined;
+    }
+    if (window === "Factory" && part === "NextCaption") return { text: t("batchCaption") };
+    if (window === "Factory" && part === "Next") {
+      // "lvl 10   +1": the level at which each tap makes that many more.
+      const numbers = /(\d+)\D*\+\s*(\d+)/.exec(plain(text));
+      return numbers ? { text: t("batchAt", { level: numbers[1], n: numbers[2] }) } : undefined;
+    }
+    if (window === "Seller" && part === "Next") {
+      const gain = plain(text);
+      return gain ? { text: t("perSale", { n: gain }) } : undefined;
+    }
+    if (HIRING.has(window) && (part === "Price" || part === "PriceCaption")) {
+      // Hiring hides both ways to hire: the window then shows its manager.
+      const hired = this.shown(here) && !this.shown(`${here}/Buy`) && !this.shown(`${here}/Ads`);
+      if (!hired) return undefined;
+      return part === "Price" ? { text: t("hired"), mark: "hired" } : { text: t("hiredCaption") };
+    }
+    return undefined;
+  }
+}
+
+// The captions on the milestone panels' buttons in the world: what each of
+// the three slots buys.
+export function milestoneCaption(path: string): string {
+  const m = /^\/(Factory\/Line\d+|Shop)\/Milestones\/Buy(\d)$/.exec(path);
+  if (!m) return "";
+  const slot = Number(m[2]);
+  if (m[1] === "Shop") return [t("fasterManagers"), t("earnings"), t("showcases")][slot] ?? "";
+  return [t("machineLevel"), t("levelInThree"), t("earnings")][slot] ?? "";
+}
