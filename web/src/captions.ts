@@ -137,7 +137,7 @@ export class Captions {
       // Hiring hides both ways to hire: the window then shows its manager.
       const hired = this.shown(here) && !this.shown(`${here}/Buy`) && !this.shown(`${here}/Ads`);
       if (!hired) return undefined;
-      return part === "Price" ? { text: t("hired"), mark: "hired" } : { text: t("hiredCaption") };
+      return { text: part === "Price" ? t("hired") : t("hiredCaption"), mark: "hired" };
     }
     return undefined;
   }

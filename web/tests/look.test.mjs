@@ -6,6 +6,7 @@
 // with DULCORA_UPDATE_REFERENCES=1 npm test, look at them, and commit them.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -14,6 +15,7 @@ import pixelmatch from "pixelmatch";
 import { PNG } from "pngjs";
 import {
   artifacts,
+  dulcoraBinary,
   lateGameCommands,
   launchBrowser,
   makeSave,
@@ -106,17 +108,21 @@ test("the showroom of the game's models looks as reviewed, on a phone and on a d
   }
 });
 
-// True once the object is drawn inside the page.
-const onScreen = (page, path) =>
-  page.evaluate((p) => {
-    const q = window.dulcora.screenPointOf(p);
-    return !!q && q.x > 20 && q.y > 120 && q.x < window.innerWidth - 20 && q.y < window.innerHeight - 200;
-  }, path);
+// True once the object is drawn inside the page, clear of the interface
+// along its top and bottom (`bottom` pixels).
+const onScreen = (page, path, bottom = 200) =>
+  page.evaluate(
+    ([p, b]) => {
+      const q = window.dulcora.screenPointOf(p);
+      return !!q && q.x > 20 && q.y > 120 && q.x < window.innerWidth - 20 && q.y < window.innerHeight - b;
+    },
+    [path, bottom],
+  );
 
 // Drags the world sideways until the object is on screen.
-async function panTo(page, path, direction = 1) {
+async function panTo(page, path, direction = 1, bottom = 200) {
   const { width, height } = page.viewportSize();
-  for (let k = 0; k < 12 && !(await onScreen(page, path)); ++k) {
+  for (let k = 0; k < 12 && !(await onScreen(page, path, bottom)); ++k) {
     const from = { x: width * (direction > 0 ? 0.8 : 0.2), y: height * 0.45 };
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
@@ -127,7 +133,7 @@ async function panTo(page, path, direction = 1) {
     await page.mouse.up();
     await page.waitForTimeout(600);
   }
-  assert.ok(await onScreen(page, path), `${path} did not come on screen`);
+  assert.ok(await onScreen(page, path, bottom), `${path} did not come on screen`);
 }
 
 // Taps an object in the world once the camera has come to rest and the
@@ -214,6 +220,109 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
   } finally {
     await game.stop();
     game.cleanup();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+function localIso(d) {
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
+}
+
+// What a widget shows: its text, the price on it, why it is greyed.
+const shows = (page, path) =>
+  ui(page, path).evaluate((e) => ({
+    text: e.querySelector(".ui-text")?.innerText.replace(/\s+/g, " ").trim() ?? "",
+    price: e.querySelector(".ui-price")?.innerText.trim() ?? null,
+    reason: e.querySelector(".ui-reason")?.innerText.trim() ?? null,
+    note: e.querySelector(".ui-note")?.innerText.trim() ?? null,
+  }));
+
+test("each window as a player opens it mid-game, saying what its controls do", { skip: !hasScene && "no game scene yet" }, async () => {
+  // Two lines and two checkouts, the first of each managed, the money for
+  // the second checkout's manager but not the second line's; the game was
+  // closed an hour and a half ago, so offline earnings wait.
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-look-"));
+  const save = join(dir, "save.db");
+  const set = (key, type, value) => `store set ${key} ${type} ${value}`;
+  const script = [
+    set("TutorialDone", "int", 1), set("Tutorial", "int", 1), set("Arrow_Pointer", "int", 1),
+    set("_level", "int", 6), set("_money", "string", 9000), set("_openedFactoryLine1", "int", 1),
+    set("_openedFactoryLineByIndex", "int", 1),
+    set("expandShopLevel", "int", 1), set("shopLinePreferens1", "int", 1), set("_sellingManager0", "int", 1),
+    set("_lineAutomatic0", "int", 1),
+    set("storageLines0", "int", 6), set("mainStorage0", "int", 20), "start", "quit", "",
+  ].join("\n");
+  const closed = localIso(new Date(Date.now() - 90 * 60 * 1000));
+  execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", closed, "-"], { input: script });
+  const game = await startGame({ save });
+  try {
+    const { page, context, errors } = await open(game.url, { width: 390, height: 844 }, 3);
+    await ui(page, "/Ui/Windows/Daily/Close").waitFor({ state: "visible", timeout: 15000 });
+    await ui(page, "/Ui/Windows/Daily/Close").click();
+    await ui(page, "/Ui/OfflineButton").waitFor({ state: "visible", timeout: 15000 });
+    await ui(page, "/Ui/OfflineButton").click();
+    await ui(page, "/Ui/Windows/Offline").waitFor({ state: "visible" });
+    await page.waitForTimeout(500);
+    await screenshot(page, "look-window-offline");
+    await ui(page, "/Ui/Windows/Offline/Collect").click();
+    await ui(page, "/Ui/Windows/Offline").waitFor({ state: "hidden" });
+
+    // The bottom-left button says what it buys next.
+    assert.match((await shows(page, "/Ui/Cheapest")).note ?? "", /^Next: (Machine \d|Truck|Seller|Main storage)$/);
+
+    // The machine's cycle in seconds a cake, what the next quantity step
+    // brings, and the price on the button that pays it.
+    await tapWhenStill(page, "/Factory/Line0/UpgradeMachine");
+    await ui(page, "/Ui/Windows/Factory").waitFor({ state: "visible" });
+    await page.waitForTimeout(500);
+    assert.match((await shows(page, "/Ui/Windows/Factory/Speed")).text, /^\d+\.\d\d s per cake$/);
+    assert.match((await shows(page, "/Ui/Windows/Factory/Next")).text, /^\+\d+ a tap at level \d+$/);
+    const buy = await shows(page, "/Ui/Windows/Factory/Buy");
+    assert.equal(buy.price, (await shows(page, "/Ui/Windows/Factory/Price")).text);
+    assert.equal(buy.reason, null);
+    await ui(page, "/Ui/Windows/Factory/Close").click();
+    await ui(page, "/Ui/Windows/Factory").waitFor({ state: "hidden" });
+
+    await pictureWindow(page, "/Ui/Windows/Truck", () => tapWhenStill(page, "/Factory/Line0/Truck/Upgrade"), "look-window-truck");
+
+    // A manager the money does not cover: greyed, and says why.
+    await panTo(page, "/Factory/Line1/Storage/HireButton");
+    await tapWhenStill(page, "/Factory/Line1/Storage/HireButton");
+    await ui(page, "/Ui/Windows/HireFactory").waitFor({ state: "visible" });
+    await page.waitForTimeout(500);
+    const short = await shows(page, "/Ui/Windows/HireFactory/Buy");
+    assert.equal(short.reason, "Not enough money");
+    assert.equal(short.price, (await shows(page, "/Ui/Windows/HireFactory/Price")).text);
+    await screenshot(page, "look-window-hire-factory");
+    await ui(page, "/Ui/Windows/HireFactory/Close").click();
+    await ui(page, "/Ui/Windows/HireFactory").waitFor({ state: "hidden" });
+
+    await panTo(page, "/Logistics/MainStorage/Upgrade");
+    await pictureWindow(page, "/Ui/Windows/MainStorage", () => tapWhenStill(page, "/Logistics/MainStorage/Upgrade"), "look-window-main-storage");
+
+    // Hired, the checkout's manager shows as such where the price was.
+    await panTo(page, "/Shop/Line1/HireManager");
+    await tapWhenStill(page, "/Shop/Line1/HireManager");
+    await ui(page, "/Ui/Windows/ShopManager").waitFor({ state: "visible" });
+    await page.waitForTimeout(500);
+    assert.equal((await shows(page, "/Ui/Windows/ShopManager/Buy")).reason, null);
+    await screenshot(page, "look-window-shop-manager");
+    await ui(page, "/Ui/Windows/ShopManager/Buy").click();
+    await ui(page, "/Ui/Windows/ShopManager/Buy").waitFor({ state: "hidden" });
+    await page.waitForTimeout(300);
+    assert.equal((await shows(page, "/Ui/Windows/ShopManager/Price")).text, "Hired ✓");
+    await screenshot(page, "look-window-shop-manager-hired");
+    await ui(page, "/Ui/Windows/ShopManager/Close").click();
+    await ui(page, "/Ui/Windows/ShopManager").waitFor({ state: "hidden" });
+
+    // The expand sign stands low on the screen, at the shop's front.
+    await panTo(page, "/Shop/ExpandButton", 1, 140);
+    await pictureWindow(page, "/Ui/Windows/Expand", () => tapWhenStill(page, "/Shop/ExpandButton"), "look-window-expand");
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });
