@@ -646,7 +646,10 @@ export class World {
       // size takes the taps.
       visual.model = model;
       group.add(model.root);
-      if (model.instanced) visual.release = this.batches.add(model.instanced);
+      if (model.instanced) {
+        const releases = [model.instanced].flat().map((look) => this.batches.add(look));
+        visual.release = () => releases.forEach((release) => release());
+      }
       const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;

@@ -19,7 +19,12 @@ interface Batch {
   mesh: THREE.InstancedMesh;
   anchors: (THREE.Object3D | null)[];
   free: number[];
+  radius: number; // of one copy, about its anchor
 }
+
+const point = new THREE.Vector3();
+const bounds = new THREE.Box3();
+const scale = new THREE.Vector3();
 
 export class Batches {
   private readonly batches = new Map<string, Batch>();
@@ -33,9 +38,13 @@ export class Batches {
       mesh.count = 0;
       mesh.castShadow = item.shadows;
       mesh.receiveShadow = true;
-      mesh.frustumCulled = false;
+      // Culled by the sphere round the copies shown (sync), so a look with
+      // none in sight costs no draw call, in the view or in the shadows.
+      mesh.boundingSphere = new THREE.Sphere();
       mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-      batch = { mesh, anchors: [], free: [] };
+      if (!item.geometry.boundingSphere) item.geometry.computeBoundingSphere();
+      const sphere = item.geometry.boundingSphere!;
+      batch = { mesh, anchors: [], free: [], radius: sphere.center.length() + sphere.radius };
       this.batches.set(item.key, batch);
       this.scene.add(mesh);
     } else {
@@ -55,16 +64,27 @@ export class Batches {
   sync(): void {
     for (const b of this.batches.values()) {
       let count = 0;
+      let reach = 0;
+      bounds.makeEmpty();
       b.anchors.forEach((anchor, i) => {
         if (anchor && shown(anchor)) {
           b.mesh.setMatrixAt(i, anchor.matrixWorld);
           count = i + 1;
+          bounds.expandByPoint(point.setFromMatrixPosition(anchor.matrixWorld));
+          scale.setFromMatrixScale(anchor.matrixWorld);
+          reach = Math.max(reach, b.radius * Math.max(scale.x, scale.y, scale.z));
         } else {
           b.mesh.setMatrixAt(i, hidden);
         }
       });
       b.mesh.count = count;
       b.mesh.instanceMatrix.needsUpdate = true;
+      const sphere = b.mesh.boundingSphere!;
+      if (bounds.isEmpty()) sphere.set(point.set(0, 0, 0), 0);
+      else {
+        bounds.getBoundingSphere(sphere);
+        sphere.radius += reach;
+      }
     }
   }
 

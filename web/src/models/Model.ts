@@ -28,7 +28,8 @@ export interface Model {
   signed?: boolean;
   // Turns to face where it walks.
   turns?: boolean;
-  // Drawn as an instance among its likes rather than as a mesh of its own.
-  instanced?: Instanced;
+  // Drawn as an instance among its likes rather than as a mesh of its own
+  // (or as several, each at its own anchor).
+  instanced?: Instanced | Instanced[];
   tick?(frame: ModelFrame): void;
 }

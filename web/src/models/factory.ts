@@ -1,6 +1,7 @@
 import * as THREE from "three";
 import { PALETTE, Parts, bump, canvasTexture, lighten, materials } from "./kit";
 import type { Model, ModelFrame } from "./Model";
+import type { Instanced } from "./Batches";
 
 type Size = [number, number, number];
 
@@ -126,7 +127,7 @@ export function cutter(size: Size, color: THREE.ColorRepresentation): Model {
   const blade = new Parts()
     .add("box", "#e8edf2", { size: [w * 0.75, 0.1, d * 0.5] })
     .add("box", PALETTE.steelDark, { at: [0, 0.12, 0], size: [0.06, 0.16, 0.06] })
-    .mesh(materials.metal);
+    .mesh(materials.metal, false);
   blade.position.y = h * 0.2;
   root.add(blade);
   return {
@@ -147,7 +148,8 @@ export function gripper(size: Size, color: THREE.ColorRepresentation): Model {
       .add("cylinder", PALETTE.steelDark, { at: [0, -h / 2 + 0.06, 0], size: [w * 2, 0.12, w * 2] })
       .add("cylinder", color, { at: [0, 0, 0], size: [w, h, w] })
       .add("sphere", lighten(color, -0.2), { at: [0, h / 2, 0], size: [w * 1.3, w * 1.3, w * 1.3] })
-      .mesh(materials.glossy),
+      // Thin, its shadow is not worth a draw call of its own.
+      .mesh(materials.glossy, false),
   );
   return {
     root,
@@ -166,7 +168,7 @@ export function arm(size: Size, color: THREE.ColorRepresentation): Model {
       .add("round", color, { size: [w, h, d] })
       .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, d * 0.3], size: [0.05, h, 0.05] })
       .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, -d * 0.3], size: [0.05, h, 0.05] })
-      .mesh(materials.glossy),
+      .mesh(materials.glossy, false),
   );
   return {
     root,
@@ -177,16 +179,25 @@ export function arm(size: Size, color: THREE.ColorRepresentation): Model {
   };
 }
 
-// A pallet whose pile of boxes grows with the storage's picture stage.
+// A pallet whose pile of boxes grows with the storage's picture stage. Every
+// line's pallet is alike, and so is each height of pile: they are drawn as
+// instances, the pile of the stage shown at its anchor.
 export function lineStorage(size: Size, color: THREE.ColorRepresentation): Model {
   const [w, h, d] = size;
   const root = new THREE.Group();
+  const looks: Instanced[] = [];
+  const anchored = (key: string, parts: Parts): THREE.Object3D => {
+    const anchor = new THREE.Object3D();
+    root.add(anchor);
+    looks.push({ key: `${key}:${size.join(",")}`, geometry: parts.mesh(materials.matte, false).geometry, material: materials.matte, anchor, shadows: false });
+    return anchor;
+  };
   const pallet = new Parts();
   for (const z of [-0.4, 0, 0.4]) pallet.add("box", PALETTE.woodDark, { at: [0, -h / 2 + 0.06, d * z], size: [w, 0.12, 0.14] });
   for (let i = 0; i < 5; ++i) pallet.add("box", PALETTE.wood, { at: [-w / 2 + (w * (i + 0.5)) / 5, -h / 2 + 0.15, 0], size: [w / 5 - 0.04, 0.05, d] });
   pallet.add("box", color, { at: [0, -h / 2 + 0.2, -d / 2 + 0.04], size: [w, 0.04, 0.08] });
-  root.add(pallet.mesh(materials.matte, false));
-  const piles: THREE.Mesh[] = [];
+  anchored(`pallet:${new THREE.Color(color).getHexString()}`, pallet);
+  const piles: THREE.Object3D[] = [];
   // Stage n shows n layers of boxes.
   for (let n = 1; n <= 4; ++n) {
     const boxes = new Parts();
@@ -201,13 +212,13 @@ export function lineStorage(size: Size, color: THREE.ColorRepresentation): Model
           boxes.add("box", shade, { at: [-w / 3 + i * (w / 3), y, -d / 4 + j * (d / 2)], size: [bw, bh, bd] });
           boxes.add("box", PALETTE.strawberry, { at: [-w / 3 + i * (w / 3), y + bh / 2, -d / 4 + j * (d / 2)], size: [bw * 0.2, 0.012, bd] });
         }
-    const mesh = boxes.mesh(materials.matte, false);
-    mesh.visible = false;
-    piles.push(mesh);
-    root.add(mesh);
+    const anchor = anchored(`pile:${n}`, boxes);
+    anchor.visible = false;
+    piles.push(anchor);
   }
   return {
     root,
+    instanced: looks,
     tick(f) {
       const stage = Math.max(0, Math.min(4, f.stage));
       piles.forEach((p, i) => (p.visible = i + 1 === stage));
