@@ -326,3 +326,36 @@ test("each window as a player opens it mid-game, saying what its controls do", {
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test("the interface keeps clear of a phone's notch and home bar", { skip: !hasScene && "no game scene yet" }, async () => {
+  const game = await startGame();
+  try {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1 });
+    await context.addInitScript(() => localStorage.setItem("dulcora.reminderOffer", "dismissed"));
+    const page = await context.newPage();
+    const inset = { top: 47, bottom: 34, left: 12, right: 12 };
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: inset });
+    await page.goto(game.url);
+    await waitForScene(page);
+    await ui(page, "/Ui/Tutorial").waitFor({ state: "visible" });
+    await page.waitForTimeout(1000);
+    await screenshot(page, "look-safe-area");
+    // Every control and figure drawn, and the page's own gear.
+    const outside = await page.evaluate((s) => {
+      const bad = [];
+      for (const e of document.querySelectorAll(".ui, .settings-gear")) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 || r.height === 0 || getComputedStyle(e).visibility === "hidden") continue;
+        if (r.top < s.top - 0.5 || r.left < s.left - 0.5 || r.bottom > innerHeight - s.bottom + 0.5 || r.right > innerWidth - s.right + 0.5)
+          bad.push(`${e.dataset.path ?? e.className} at ${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)}`);
+      }
+      return bad;
+    }, inset);
+    assert.deepEqual(outside, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});
