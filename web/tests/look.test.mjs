@@ -277,7 +277,7 @@ test("each window as a player opens it mid-game, saying what its controls do", {
     await ui(page, "/Ui/Windows/Factory").waitFor({ state: "visible" });
     await page.waitForTimeout(500);
     assert.match((await shows(page, "/Ui/Windows/Factory/Speed")).text, /^\d+\.\d\d s per cake$/);
-    assert.match((await shows(page, "/Ui/Windows/Factory/Next")).text, /^\+\d+ a tap at level \d+$/);
+    assert.match((await shows(page, "/Ui/Windows/Factory/Next")).text, /^\+\d+ from level \d+$/);
     const buy = await shows(page, "/Ui/Windows/Factory/Buy");
     assert.equal(buy.price, (await shows(page, "/Ui/Windows/Factory/Price")).text);
     assert.equal(buy.reason, null);
