@@ -14,8 +14,6 @@ interface Widget {
   video?: HTMLDivElement;
   // What the page adds to the game's text (captions.ts).
   price?: HTMLSpanElement;
-  reason?: HTMLDivElement;
-  note?: HTMLDivElement;
   // Where a control's picture sits beside its caption, if it has both.
   iconLayout?: "beside" | "above";
   signature: string;
@@ -265,21 +263,16 @@ export class Overlay {
   }
 
   // Why a control is greyed, on a tag at its top edge; a figure's small line
-  // under it.
+  // under it. Both are drawn from attributes, so the element's own text stays
+  // the game's.
   private decorate(w: Widget, d: Decoration | undefined): void {
-    w.element.classList.toggle("short", !!d?.reason);
-    w.element.classList.toggle("hired", d?.mark === "hired");
-    for (const [key, cls, value] of [["reason", "ui-reason", d?.reason], ["note", "ui-note", d?.note]] as const) {
-      if (value && !w[key]) {
-        w[key] = document.createElement("div");
-        w[key]!.className = cls;
-        w.element.appendChild(w[key]!);
-      } else if (!value && w[key]) {
-        w[key]!.remove();
-        w[key] = undefined;
-      }
-      if (value) w[key]!.textContent = value;
-    }
+    const e = w.element;
+    e.classList.toggle("short", !!d?.reason);
+    e.classList.toggle("hired", d?.mark === "hired");
+    if (d?.reason) e.dataset.reason = d.reason;
+    else delete e.dataset.reason;
+    if (d?.note) e.dataset.note = d.note;
+    else delete e.dataset.note;
   }
 
   // The box of a placed object in CSS pixels from the stage's bottom left.

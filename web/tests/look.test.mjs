@@ -234,8 +234,8 @@ const shows = (page, path) =>
   ui(page, path).evaluate((e) => ({
     text: e.querySelector(".ui-text")?.innerText.replace(/\s+/g, " ").trim() ?? "",
     price: e.querySelector(".ui-price")?.innerText.trim() ?? null,
-    reason: e.querySelector(".ui-reason")?.innerText.trim() ?? null,
-    note: e.querySelector(".ui-note")?.innerText.trim() ?? null,
+    reason: e.dataset.reason ?? null,
+    note: e.dataset.note ?? null,
   }));
 
 test("each window as a player opens it mid-game, saying what its controls do", { skip: !hasScene && "no game scene yet" }, async () => {
