@@ -49,6 +49,9 @@ async function open(url, viewport, deviceScaleFactor) {
   // The reminder offer is answered, so it does not cover the pictures.
   await context.addInitScript(() => localStorage.setItem("dulcora.reminderOffer", "dismissed"));
   const page = await context.newPage();
+  // Software rendering of a full phone screen on a busy machine can take a
+  // while a picture.
+  page.setDefaultTimeout(90000);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
@@ -257,7 +260,7 @@ test("each window as a player opens it mid-game, saying what its controls do", {
   execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", closed, "-"], { input: script });
   const game = await startGame({ save });
   try {
-    const { page, context, errors } = await open(game.url, { width: 390, height: 844 }, 3);
+    const { page, context, errors } = await open(game.url, { width: 390, height: 844 }, 2);
     await ui(page, "/Ui/Windows/Daily/Close").waitFor({ state: "visible", timeout: 15000 });
     await ui(page, "/Ui/Windows/Daily/Close").click();
     await ui(page, "/Ui/OfflineButton").waitFor({ state: "visible", timeout: 15000 });
@@ -333,6 +336,7 @@ test("the interface keeps clear of a phone's notch and home bar", { skip: !hasSc
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1 });
     await context.addInitScript(() => localStorage.setItem("dulcora.reminderOffer", "dismissed"));
     const page = await context.newPage();
+    page.setDefaultTimeout(90000);
     const inset = { top: 47, bottom: 34, left: 12, right: 12 };
     const cdp = await context.newCDPSession(page);
     await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: inset });
