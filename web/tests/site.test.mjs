@@ -99,13 +99,27 @@ async function tapUntil(page, path, taken, arg) {
 }
 
 // The native game's view of a save file.
-function nativeScript(save, lines) {
-  const out = execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", "2026-12-23T10:00:00", "-"], {
+function nativeScript(save, lines, clock = "2026-12-23T10:00:00") {
+  const out = execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", clock, "-"], {
     cwd: root,
     input: lines.join("\n") + "\n",
     encoding: "utf8",
   });
   return out.trim().split("\n").map((l) => JSON.parse(l));
+}
+
+// A file given to the page's Import save.
+async function importFile(page, file) {
+  const picked = page.waitForEvent("filechooser");
+  await page.locator('[data-action="import-save"]').tap();
+  await (await picked).setFiles(file);
+}
+
+// The local time a day ago, as the driver's --clock takes it.
+function dayAgo() {
+  const d = new Date(Date.now() - 24 * 3600 * 1000);
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:00`;
 }
 
 // Waits until one of the console lines matches.
@@ -270,11 +284,7 @@ describe("the standalone game on a phone", () => {
   test("a native save imports; a file that is no save is refused and the save kept", async () => {
     const { page } = session;
     const money = await textOf(page, MONEY);
-    const chooser = async (file) => {
-      const picked = page.waitForEvent("filechooser");
-      await page.locator('[data-action="import-save"]').tap();
-      await (await picked).setFiles(file);
-    };
+    const chooser = (file) => importFile(page, file);
 
     await chooser(join(root, "host", "tests", "scripts", "not-a-save.bin"));
     await page.locator(".save-note").filter({ hasText: /not taken/ }).waitFor();
@@ -288,6 +298,40 @@ describe("the standalone game on a phone", () => {
     await waitForGame(page);
     await ui(page, MONEY).filter({ hasText: new RegExp(`^${shown.value.replace(".", "\\.")}$`) }).waitFor();
     assert.deepEqual(session.errors, []);
+  });
+
+  test("a reminder due while the game is hidden comes through the service worker where the page may show none", async () => {
+    // As Chrome on Android: notifications allowed, but only a service worker may show them.
+    const phone = await browser.newContext(PHONE);
+    await phone.addInitScript(() => {
+      window.stub = { shown: [] };
+      window.Notification = class {
+        static permission = "granted";
+        constructor() {
+          throw new TypeError("Illegal constructor");
+        }
+      };
+      ServiceWorkerRegistration.prototype.showNotification = async function (title, options) {
+        window.stub.shown.push({ title, body: options.body });
+      };
+      Object.defineProperty(document, "hidden", { get: () => true });
+    });
+    try {
+      const { page, errors } = await openPhone(phone);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+      // A save first played a day ago: its first reminder is due as it starts.
+      const old = join(work, "day-old.db");
+      nativeScript(old, ["start", "quit"], dayAgo());
+      await importFile(page, old);
+      await page.waitForFunction(() => window.stub.shown.length > 0, null, { timeout: 30000 });
+      assert.deepEqual(await page.evaluate(() => window.stub.shown), [
+        { title: "We have prepared a gift for you!", body: "Visit your store to get a cool gift." },
+      ]);
+      assert.equal(await page.locator(".toast").count(), 0);
+      assert.deepEqual(errors, []);
+    } finally {
+      await phone.close();
+    }
   });
 
   test("dulcora play --site only serves the site: no save of its own, no lock, no game socket", async () => {
