@@ -300,40 +300,6 @@ describe("the standalone game on a phone", () => {
     assert.deepEqual(session.errors, []);
   });
 
-  test("a reminder due while the game is hidden comes through the service worker where the page may show none", async () => {
-    // As Chrome on Android: notifications allowed, but only a service worker may show them.
-    const phone = await browser.newContext(PHONE);
-    await phone.addInitScript(() => {
-      window.stub = { shown: [] };
-      window.Notification = class {
-        static permission = "granted";
-        constructor() {
-          throw new TypeError("Illegal constructor");
-        }
-      };
-      ServiceWorkerRegistration.prototype.showNotification = async function (title, options) {
-        window.stub.shown.push({ title, body: options.body });
-      };
-      Object.defineProperty(document, "hidden", { get: () => true });
-    });
-    try {
-      const { page, errors } = await openPhone(phone);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
-      // A save first played a day ago: its first reminder is due as it starts.
-      const old = join(work, "day-old.db");
-      nativeScript(old, ["start", "quit"], dayAgo());
-      await importFile(page, old);
-      await page.waitForFunction(() => window.stub.shown.length > 0, null, { timeout: 30000 });
-      assert.deepEqual(await page.evaluate(() => window.stub.shown), [
-        { title: "We have prepared a gift for you!", body: "Visit your store to get a cool gift." },
-      ]);
-      assert.equal(await page.locator(".toast").count(), 0);
-      assert.deepEqual(errors, []);
-    } finally {
-      await phone.close();
-    }
-  });
-
   test("dulcora play --site only serves the site: no save of its own, no lock, no game socket", async () => {
     // The page played against this server all along; the game and its save were the browser's.
     assert.deepEqual(readdirSync(game.dir), []);
@@ -420,6 +386,42 @@ describe("the standalone game on a plain static server", () => {
       assert.ok(kept > made);
     } finally {
       await context.close();
+    }
+  });
+
+  test("a reminder due while the game is hidden comes through the service worker where the page may show none", async () => {
+    // As Chrome on Android: notifications allowed, but only a service worker may show them.
+    const phone = await browser.newContext(PHONE);
+    await phone.addInitScript(() => {
+      window.stub = { shown: [] };
+      window.Notification = class {
+        static permission = "granted";
+        constructor() {
+          throw new TypeError("Illegal constructor");
+        }
+      };
+      ServiceWorkerRegistration.prototype.showNotification = async function (title, options) {
+        window.stub.shown.push({ title, body: options.body });
+      };
+      // The tab goes to the background once the game is up.
+      Object.defineProperty(document, "hidden", { get: () => window.stub.hidden === true });
+    });
+    try {
+      const { page, errors } = await openPhone(phone, site.url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+      await page.evaluate(() => (window.stub.hidden = true));
+      // A save first played a day ago: its first reminder is due as it starts.
+      const old = join(work, "day-old.db");
+      nativeScript(old, ["start", `text ${MONEY}`, "quit"], dayAgo());
+      await importFile(page, old);
+      await page.waitForFunction(() => window.stub.shown.length > 0, null, { timeout: 30000 });
+      assert.deepEqual(await page.evaluate(() => window.stub.shown), [
+        { title: "We have prepared a gift for you!", body: "Visit your store to get a cool gift." },
+      ]);
+      assert.equal(await page.locator(".toast").count(), 0);
+      assert.deepEqual(errors, []);
+    } finally {
+      await phone.close();
     }
   });
 });
