@@ -133,6 +133,44 @@ bool RecoverSave(const std::string& save, bool restore, dulcora::PlayServer& web
   return true;
 }
 
+// Where to open the game, and for whom.
+void PrintAddresses(const dulcora::PlayServer& web) {
+  const auto urls = web.Urls();
+  std::cout << "dulcora: open " << urls.front() << "\n";
+  for (std::size_t i = 1; i < urls.size(); ++i) std::cout << "dulcora:   or " << urls[i] << "\n";
+  if (!web.loopbackOnly())
+    std::cout << "dulcora: reachable from other machines of the network; the address carries "
+                 "the access token\n";
+}
+
+// The standalone site alone: the game and its save live in the browser, so
+// nothing here opens a save, takes its lock or runs a game; the server
+// answers the site's files (and /Date.php) until stopped.
+int ServeSite(dulcora::PlayServer& web, const dulcora::ServerOptions& server,
+              const PlayOptions& play, const std::atomic<bool>& stop) {
+  if (!web.files().available()) {
+    std::cerr << "dulcora: the standalone site is not built (" << server.webRoot.string()
+              << "): run make site\n";
+    web.Stop();
+    return 2;
+  }
+  std::cout << "dulcora: serving the standalone site " << server.webRoot.string()
+            << " (the game runs in the browser and keeps its save there)\n";
+  PrintAddresses(web);
+  std::cout << "dulcora: Ctrl-C stops" << std::endl;
+  if (play.open) OpenBrowser(web.Urls().front());
+  const auto start = std::chrono::steady_clock::now();
+  while (!stop.load()) {
+    if (play.seconds > 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+            play.seconds)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  web.Stop();
+  return 0;
+}
+
 int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegistry& types) {
   std::string error;
   dulcora::SessionOptions s;
@@ -154,11 +192,14 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
     return dulcora::FormatDateInvariant(clock->Now(), "dd-MM-yyyy hh:mm:ss:tt");
   };
   server.onStopSignal = [&stop] { stop = true; };
+  // The site's page runs its game in its own worker: no page talks to a game here.
+  server.gameSocket = !play.site;
   dulcora::PlayServer web(server);
   if (!web.Start(error)) {
     std::cerr << "dulcora: " << error << "\n";
     return 2;
   }
+  if (play.site) return ServeSite(web, server, play, stop);
 
   // The time server is this one unless the settings name another.
   const std::string localDate = web.LocalBase() + "/Date.php";
@@ -219,18 +260,12 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   }
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
-              << (play.site ? "): run make site\n"
-                            : "): run make play, or npm ci && npm run build in web/\n");
+              << "): run make play, or npm ci && npm run build in web/\n";
   std::cout << "dulcora: playing " << scene << " on the save " << save << " (its log: " << logPath
             << ")\n";
-  const auto urls = web.Urls();
-  std::cout << "dulcora: open " << urls.front() << "\n";
-  for (std::size_t i = 1; i < urls.size(); ++i) std::cout << "dulcora:   or " << urls[i] << "\n";
-  if (!web.loopbackOnly())
-    std::cout << "dulcora: reachable from other machines of the network; the address carries "
-                 "the access token\n";
+  PrintAddresses(web);
   std::cout << "dulcora: Ctrl-C stops" << std::endl;
-  if (play.open) OpenBrowser(urls.front());
+  if (play.open) OpenBrowser(web.Urls().front());
 
   int status = 0;
   {
@@ -461,9 +496,10 @@ int dulcora::RunCommandLine(int argc, char** argv,
   play->add_option("--port", playServer.port, "Port (default: server.port, 8080; 0: any free one)")
       ->check(CLI::Range(0, 65535));
   play->add_option("--web", playServer.web, "The built client's folder (default: web/dist)");
-  play->add_flag("--site", playServer.site,
-                 "Serve the standalone site (make site: the game runs in the browser) instead of "
-                 "the client of this game");
+  auto* siteFlag = play->add_flag(
+      "--site", playServer.site,
+      "Serve only the standalone site (make site: the game and its save are in the browser; "
+      "no game runs here)");
   play->add_flag("--open", playServer.open, "Open the game in the desktop's browser");
   play->add_flag("--verbose", playServer.verbose,
                  "Also show the game's log on the console (it always goes to the file beside "
@@ -471,7 +507,8 @@ int dulcora::RunCommandLine(int argc, char** argv,
   play->add_option("--seconds", playServer.seconds,
                    "Stop after this many seconds (default: run until stopped)");
   play->add_option("--record", playServer.record,
-                   "Write the session down in FILE, for dulcora replay");
+                   "Write the session down in FILE, for dulcora replay")
+      ->excludes(siteFlag);
   play->add_option("--checksum-every", playServer.checksumEvery,
                    "With --record: a checksum of the state every N frames (default 60)")
       ->check(CLI::Range(1, 1000000));
@@ -482,7 +519,8 @@ int dulcora::RunCommandLine(int argc, char** argv,
   replay->add_option("file", replayFile, "The recording (dulcora play --record FILE)")->required();
   play->add_flag("--restore-backup", playServer.restoreBackup,
                  "When the save does not open, play on its newest backup that does (the "
-                 "damaged save is kept aside)");
+                 "damaged save is kept aside)")
+      ->excludes(siteFlag);
 
   std::string transferSave;
   std::string transferFile;

@@ -14,6 +14,7 @@
 // HTTP through libcurl natively, through the browser's fetch in WebAssembly.
 #ifdef __EMSCRIPTEN__
 #include "services/FetchHttpClient.h"
+#include "services/TimeServerFallback.h"
 #else
 #include "services/CurlHttpClient.h"
 #endif
@@ -119,16 +120,23 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, const T
     s->purchases_ = std::make_unique<SandboxStore>(SandboxStore::DefaultCatalog(), o.culture, iap);
   } else {
     const Settings& cfg = o.settings;
-#ifdef __EMSCRIPTEN__
-    using PlatformHttpClient = FetchHttpClient;
-#else
-    using PlatformHttpClient = CurlHttpClient;
-#endif
-    if (o.scriptedHttp)
+    if (o.scriptedHttp) {
       s->scriptedHttp_ = std::make_unique<ScriptedHttpClient>(s->queue_);
-    else
-      s->http_ = std::make_unique<ObservedHttpClient>(
-          std::make_unique<PlatformHttpClient>(s->queue_, cfg.GetDouble("http.timeoutSeconds")));
+    } else {
+      const double timeout = cfg.GetDouble("http.timeoutSeconds");
+#ifdef __EMSCRIPTEN__
+      // In the browser the site that served the game tells the time when
+      // there is no time server, or it does not answer.
+      auto fetch = std::make_unique<FetchHttpClient>(s->queue_, timeout);
+      FetchHttpClient* site = fetch.get();
+      std::unique_ptr<HttpClient> platform = std::make_unique<TimeServerFallback>(
+          std::move(fetch), cfg.GetString("timeserver.url"),
+          [site](std::function<void(const HttpResult&)> done) { site->GetSiteTime(std::move(done)); });
+#else
+      std::unique_ptr<HttpClient> platform = std::make_unique<CurlHttpClient>(s->queue_, timeout);
+#endif
+      s->http_ = std::make_unique<ObservedHttpClient>(std::move(platform));
+    }
     SimulatedAdNetwork::Config ads;
     ads.loadLatencySeconds = cfg.GetDouble("ads.loadLatencySeconds");
     ads.fillRate = cfg.GetDouble("ads.fillRate");

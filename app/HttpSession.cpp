@@ -1,6 +1,8 @@
 #include "app/HttpSession.h"
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -34,9 +36,27 @@ std::string_view PathOf(std::string_view target) {
   return target.substr(0, target.find_first_of("?#"));
 }
 
+// The time of an answer, as HTTP writes it ("Thu, 24 Dec 2026 23:40:00
+// GMT"): the standalone game served from here reads the time from it when it
+// has no time server.
+std::string HttpDate() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
+                utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
+  return text;
+}
+
 template <class Message>
 void CommonHeaders(Message& m) {
   m.set(http::field::server, "dulcora");
+  m.set(http::field::date, HttpDate());
   m.set("X-Content-Type-Options", "nosniff");
   m.set("Referrer-Policy", "no-referrer");
 }
@@ -123,7 +143,7 @@ void HttpSession::Handle(Request request) {
   }
 
   if (beast::websocket::is_upgrade(request)) {
-    if (path != "/ws") {
+    if (path != "/ws" || !server_.options().gameSocket) {
       Text(request, 404, "not found\n");
       return;
     }

@@ -39,6 +39,9 @@ struct ServerOptions {
   std::size_t maxClients = 32;
   // A client that reads slower than the game writes is dropped past this.
   std::size_t maxQueuedBytes = 32u << 20;
+  // Pages may open the game's WebSocket (/ws). Off when no game runs behind
+  // the server (the standalone site plays in the browser).
+  bool gameSocket = true;
   // The time server's page (GET /Date.php), asked on the network thread.
   std::function<std::string()> dateText;
   // Ctrl-C or SIGTERM arrived (on the network thread). Unset: signals are

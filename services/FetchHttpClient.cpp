@@ -20,9 +20,10 @@ std::map<int, Pending>& InFlight() {
 }
 
 // Only http and https are fetched; the answer is read as text. Settles once,
-// through dulcora_fetch_settled.
-EM_JS(void, dulcora_fetch_start, (int request, const char* url, double timeoutSeconds), {
-  const target = UTF8ToString(url);
+// through dulcora_fetch_settled. With `siteTime`, the request is a HEAD of
+// this worker's own script (a file of the site, never from a cache) and the
+// answer is the time in its Date header, as milliseconds since 1970 UTC.
+EM_JS(void, dulcora_fetch_start, (int request, const char* url, double timeoutSeconds, int siteTime), {
   const settle = (ok, status, body, error) => {
     const b = allocateUTF8(body);
     const e = allocateUTF8(error);
@@ -30,9 +31,15 @@ EM_JS(void, dulcora_fetch_start, (int request, const char* url, double timeoutSe
     _free(b);
     _free(e);
   };
+  const here = self.location ? self.location.href : undefined;
+  const target = siteTime ? here : UTF8ToString(url);
+  if (!target) {
+    settle(false, 0, "", "no site to ask");
+    return;
+  }
   let scheme = "";
   try {
-    scheme = new URL(target, self.location ? self.location.href : undefined).protocol;
+    scheme = new URL(target, here).protocol;
   } catch (err) {
     settle(false, 0, "", "not a URL: " + target);
     return;
@@ -43,11 +50,17 @@ EM_JS(void, dulcora_fetch_start, (int request, const char* url, double timeoutSe
   }
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeoutSeconds * 1000);
-  fetch(target, {signal: abort.signal, cache: "no-store"})
-      .then((response) => response.text().then((text) => {
+  const read = (response) => {
+    if (!siteTime) return response.text();
+    const date = Date.parse(response.headers.get("Date") || "");
+    return Promise.resolve(Number.isFinite(date) ? String(date) : null);
+  };
+  fetch(target, {method: siteTime ? "HEAD" : "GET", signal: abort.signal, cache: "no-store"})
+      .then((response) => read(response).then((text) => {
         clearTimeout(timer);
-        if (response.ok) settle(true, response.status, text, "");
-        else settle(false, response.status, "", "HTTP " + response.status);
+        if (!response.ok) settle(false, response.status, "", "HTTP " + response.status);
+        else if (text === null) settle(false, response.status, "", "the answer has no Date header");
+        else settle(true, response.status, text, "");
       }))
       .catch((err) => {
         clearTimeout(timer);
@@ -63,10 +76,19 @@ FetchHttpClient::FetchHttpClient(MainThreadQueue& queue, double timeoutSeconds)
 FetchHttpClient::~FetchHttpClient() = default;
 
 void FetchHttpClient::Get(const std::string& url, std::function<void(const HttpResult&)> done) {
+  Start(url, false, std::move(done));
+}
+
+void FetchHttpClient::GetSiteTime(std::function<void(const HttpResult&)> done) {
+  Start("", true, std::move(done));
+}
+
+void FetchHttpClient::Start(const std::string& url, bool siteTime,
+                            std::function<void(const HttpResult&)> done) {
   static int next = 0;
   const int request = ++next;
   InFlight()[request] = Pending{&queue_, alive_, std::move(done)};
-  dulcora_fetch_start(request, url.c_str(), timeoutSeconds_);
+  dulcora_fetch_start(request, url.c_str(), timeoutSeconds_, siteTime ? 1 : 0);
 }
 
 void FetchHttpClient::Settle(int request, HttpResult result) {

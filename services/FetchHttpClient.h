@@ -23,11 +23,16 @@ class FetchHttpClient final : public HttpClient {
   FetchHttpClient& operator=(const FetchHttpClient&) = delete;
 
   void Get(const std::string& url, std::function<void(const HttpResult&)> done) override;
+  // The time of the site that served the game, from the Date header of a
+  // HEAD request for a file of it: the body is milliseconds since 1970 UTC.
+  void GetSiteTime(std::function<void(const HttpResult&)> done);
 
   // Called from JavaScript when a fetch settles.
   static void Settle(int request, HttpResult result);
 
  private:
+  void Start(const std::string& url, bool siteTime, std::function<void(const HttpResult&)> done);
+
   MainThreadQueue& queue_;
   const double timeoutSeconds_;
   const std::shared_ptr<bool> alive_;

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <atomic>
 #include <chrono>
@@ -161,6 +163,7 @@ struct HttpReply {
   unsigned status = 0;
   std::string body;
   std::string cookie;
+  std::string date;
 };
 
 HttpReply Get(int port, const std::string& target, const std::string& cookie = {}) {
@@ -176,7 +179,8 @@ HttpReply Get(int port, const std::string& target, const std::string& cookie = {
   http::response<http::string_body> res;
   beast::error_code ec;
   http::read(socket, buffer, res, ec);
-  return {res.result_int(), res.body(), std::string(res[http::field::set_cookie])};
+  return {res.result_int(), res.body(), std::string(res[http::field::set_cookie]),
+          std::string(res[http::field::date])};
 }
 
 // The status a WebSocket upgrade request gets (101: accepted).
@@ -540,6 +544,12 @@ TEST_F(PlayServerTest, ServesOnlyTheClientFiles) {
     const HttpReply r = Get(port_, c.target);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.body.find("SECRET"), std::string::npos);
+    // Every answer tells the time, in HTTP's own form (the standalone game
+    // reads it when it has no time server).
+    std::tm when{};
+    const char* end = strptime(r.date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when);
+    ASSERT_TRUE(end != nullptr && *end == '\0') << r.date;
+    EXPECT_LE(std::abs(std::difftime(timegm(&when), std::time(nullptr))), 5.0) << r.date;
   }
   EXPECT_NE(Get(port_, "/").body.find("the client"), std::string::npos);
   EXPECT_EQ(Get(port_, "/Date.php").body, "23-12-2026 10:00:00:AM");

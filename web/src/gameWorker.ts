@@ -103,6 +103,14 @@ function snapshot(): SaveFiles {
   return { db: game!.FS.readFile(SAVE), wal: exists(LOG) ? game!.FS.readFile(LOG) : null };
 }
 
+// Why a write failed, in words a player can act on.
+function failure(error: unknown): string {
+  if (!(error instanceof Error) && !(error instanceof DOMException)) return String(error);
+  const { name, message } = error;
+  if (name === "QuotaExceededError") return `the browser's storage for this game is full (${name})`;
+  return message ? `${name}: ${message}` : name;
+}
+
 // Writes the save when the game changed it since the last write; a change
 // made during a write goes in the next one.
 function persist(): void {
@@ -118,7 +126,7 @@ function persist(): void {
       storageError = "";
     },
     (error: unknown) => {
-      const reason = error instanceof Error ? `${error.name}: ${error.message}` : String(error);
+      const reason = failure(error);
       if (reason !== storageError) post({ type: "storage", error: reason });
       storageError = reason;
       // The next try after a pause (a full disk stays full for a while).

@@ -117,9 +117,11 @@ document.addEventListener(
 );
 
 function standaloneGame(): WorkerConnection {
-  // The time server is a setting of the build; by default the site's own
-  // origin, where `dulcora play --site` answers it.
-  const timeServer = import.meta.env.VITE_DULCORA_TIME_SERVER || new URL("Date.php", location.href).href;
+  // The time server is a setting of the build. Without one (or when it does
+  // not answer) the game takes the time of the site that served it, which
+  // every web server sends with its answers.
+  const setting = import.meta.env.VITE_DULCORA_TIME_SERVER;
+  const timeServer = setting ? new URL(setting, location.href).href : "";
   const game = new WorkerConnection([`timeserver.url=${timeServer}`], onMessage, onOpen, onClose, {
     storageFailed: (r) => saveMenu?.storageFailed(r),
     storageRecovered: () => saveMenu?.storageRecovered(),

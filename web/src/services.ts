@@ -115,9 +115,22 @@ export class Services {
         new Notification(title, { body: text });
         return;
       } catch {
-        // Some browsers (Chrome on Android) show them only from a service worker.
+        // Some browsers (Chrome on Android) show them only from a service
+        // worker, which the installable game has.
+        const workers = navigator.serviceWorker;
+        if (workers?.controller) {
+          void workers.ready
+            .then((worker) => worker.showNotification(title, { body: text }))
+            .catch(() => this.remind(title, text));
+          return;
+        }
       }
     }
+    this.remind(title, text);
+  }
+
+  // The reminder in the page itself.
+  private remind(title: string, text: string): void {
     const toast = this.toast(title);
     const body = document.createElement("div");
     body.textContent = text;

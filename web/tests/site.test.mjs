@@ -4,9 +4,10 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer, request } from "node:http";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { extname, join, resolve, sep } from "node:path";
 import { dulcoraBinary, launchBrowser, root, screenshot, startGame, ui } from "./harness.mjs";
 
 const SITE = join(root, "build", "site");
@@ -17,6 +18,7 @@ const TRUCK = "/Factory/Line0/Truck";
 const SELL = "/Shop/Line0/Sell";
 const TUTORIAL_TEXT = "/Ui/Tutorial/Text";
 const UPGRADE_SELLER = "/Shop/Line0/UpgradeSeller";
+const DAILY = "/Ui/Windows/Daily";
 const SELLER_WINDOW = "/Ui/Windows/Seller";
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -47,16 +49,20 @@ async function waitForGame(page) {
   await page.waitForFunction(() => window.dulcora && window.dulcora.connected && window.dulcora.frame > 0, null, { timeout: 30000 });
 }
 
-async function openPhone(context) {
+// The page's and its worker's console lines are kept in `lines` (the game's
+// log among them).
+async function openPhone(context, url = game.url) {
   const page = await context.newPage();
   const errors = [];
+  const lines = [];
   page.on("console", (m) => {
+    lines.push(m.text());
     if (m.type() === "error") errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(game.url);
+  await page.goto(url);
   await waitForGame(page);
-  return { page, errors };
+  return { page, errors, lines };
 }
 
 // A finger on the object once the camera has settled over it and nothing
@@ -93,13 +99,100 @@ async function tapUntil(page, path, taken, arg) {
 }
 
 // The native game's view of a save file.
-function nativeScript(save, lines) {
-  const out = execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", "2026-12-23T10:00:00", "-"], {
+function nativeScript(save, lines, clock = "2026-12-23T10:00:00") {
+  const out = execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", clock, "-"], {
     cwd: root,
     input: lines.join("\n") + "\n",
     encoding: "utf8",
   });
   return out.trim().split("\n").map((l) => JSON.parse(l));
+}
+
+// A file given to the page's Import save.
+async function importFile(page, file) {
+  const picked = page.waitForEvent("filechooser");
+  await page.locator('[data-action="import-save"]').tap();
+  await (await picked).setFiles(file);
+}
+
+// The local time a day ago, as the driver's --clock takes it.
+function dayAgo() {
+  const d = new Date(Date.now() - 24 * 3600 * 1000);
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:00`;
+}
+
+// Waits until one of the console lines matches.
+async function waitForLine(lines, pattern, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  while (!lines.some((l) => pattern.test(l))) {
+    if (Date.now() > deadline) throw new Error(`no console line ${pattern} in:\n${lines.join("\n")}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// build/site as any plain static web server serves it: its files and nothing
+// else (no time server), each answer with the time in its Date header. The
+// test sets that time with `site.date` (to play the days of the daily
+// bonus); false sends no Date at all.
+async function staticSite() {
+  const types = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript",
+    ".css": "text/css",
+    ".wasm": "application/wasm",
+    ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".woff2": "font/woff2",
+  };
+  const site = { date: null, url: "" };
+  site.server = createServer((req, res) => {
+    if (site.date === false) res.sendDate = false;
+    else if (site.date) res.setHeader("Date", site.date.toUTCString());
+    let path = "";
+    try {
+      path = decodeURIComponent(new URL(req.url, "http://site").pathname);
+    } catch {
+      // not a path: not found
+    }
+    const file = resolve(SITE, `.${path.endsWith("/") ? `${path}index.html` : path}`);
+    if (!path || !file.startsWith(SITE + sep) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    res.end(req.method === "HEAD" ? undefined : readFileSync(file));
+  });
+  await new Promise((done) => site.server.listen(0, "127.0.0.1", done));
+  site.url = `http://127.0.0.1:${site.server.address().port}/`;
+  return site;
+}
+
+// The status a WebSocket handshake at `url` gets (101: accepted).
+function upgradeStatus(url) {
+  return new Promise((done, fail) => {
+    const req = request(url, {
+      headers: {
+        Connection: "Upgrade",
+        Upgrade: "websocket",
+        "Sec-WebSocket-Version": "13",
+        "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
+        Origin: new URL(url).origin,
+      },
+    });
+    req.on("response", (res) => {
+      res.resume();
+      done(res.statusCode);
+    });
+    req.on("upgrade", (res, socket) => {
+      socket.destroy();
+      done(101);
+    });
+    req.on("error", fail);
+    req.end();
+  });
 }
 
 describe("the standalone game on a phone", () => {
@@ -191,11 +284,7 @@ describe("the standalone game on a phone", () => {
   test("a native save imports; a file that is no save is refused and the save kept", async () => {
     const { page } = session;
     const money = await textOf(page, MONEY);
-    const chooser = async (file) => {
-      const picked = page.waitForEvent("filechooser");
-      await page.locator('[data-action="import-save"]').tap();
-      await (await picked).setFiles(file);
-    };
+    const chooser = (file) => importFile(page, file);
 
     await chooser(join(root, "host", "tests", "scripts", "not-a-save.bin"));
     await page.locator(".save-note").filter({ hasText: /not taken/ }).waitFor();
@@ -209,5 +298,130 @@ describe("the standalone game on a phone", () => {
     await waitForGame(page);
     await ui(page, MONEY).filter({ hasText: new RegExp(`^${shown.value.replace(".", "\\.")}$`) }).waitFor();
     assert.deepEqual(session.errors, []);
+  });
+
+  test("dulcora play --site only serves the site: no save of its own, no lock, no game socket", async () => {
+    // The page played against this server all along; the game and its save were the browser's.
+    assert.deepEqual(readdirSync(game.dir), []);
+    assert.match(game.output(), /serving the standalone site/);
+    assert.doesNotMatch(game.output(), /playing/);
+    assert.equal(await upgradeStatus(`${game.url}ws`), 404);
+    assert.equal((await fetch(`${game.url}Date.php`)).status, 200);
+  });
+});
+
+describe("the standalone game on a plain static server", () => {
+  let site;
+  before(async () => {
+    site = await staticSite();
+  });
+  after(() => site?.server.close());
+
+  test("the daily bonus counts the days by the site's own time, and without one counts nothing", async () => {
+    const context = await browser.newContext(PHONE);
+    try {
+      const first = new Date(Date.UTC(2026, 11, 20, 8, 0, 0));
+      site.date = first;
+      const { page, errors, lines } = await openPhone(context, site.url);
+      // The game's log has the time it was told, as a time server writes it.
+      await waitForLine(lines, /^20-12-2026 08:00:00:AM$/);
+      await ui(page, MONEY).filter({ hasText: /^0$/ }).waitFor();
+      assert.ok(await ui(page, DAILY).isHidden(), "no window on the first day while the tutorial runs");
+
+      // Twenty hours later by the site's clock: a bonus day is counted.
+      site.date = new Date(first.getTime() + 20 * 3600 * 1000);
+      await page.reload();
+      await waitForGame(page);
+      await waitForLine(lines, /^21-12-2026 04:00:00:AM$/);
+      await ui(page, DAILY).waitFor({ state: "visible" });
+      await screenshot(page, "site-daily-bonus");
+      await ui(page, `${DAILY}/Close`).tap();
+      // The second day's reward (the first day's would be 200).
+      await ui(page, MONEY).filter({ hasText: /^800$/ }).waitFor();
+
+      // A server that sends no time: the game's failure path, no day counted.
+      site.date = false;
+      await page.reload();
+      await waitForGame(page);
+      await waitForLine(lines, /^Ошибка .*no Date header/);
+      await page.waitForTimeout(1000);
+      assert.ok(await ui(page, DAILY).isHidden(), "no window without a time");
+      await ui(page, MONEY).filter({ hasText: /^800$/ }).waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      site.date = null;
+      await context.close();
+    }
+  });
+
+  test("a save that cannot be written is shown, the game plays on, and it is saved once it can be", async () => {
+    const context = await browser.newContext(PHONE);
+    try {
+      const { page } = await openPhone(context, site.url);
+      const storageCount = () => textOf(page, LINE_STORAGE_COUNT).then(Number);
+      // The browser's storage full for this site: every write fails.
+      const cdp = await context.newCDPSession(page);
+      const origin = new URL(site.url).origin;
+      await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+      await ui(page, "/Ui/Tutorial/Next").tap();
+      await waitForText(page, TUTORIAL_TEXT, /machine/);
+      await tapUntil(page, MACHINE, (p) => Number(window.dulcora.textOf(p)) > 0, LINE_STORAGE_COUNT);
+      const warning = page.locator(".save-warning");
+      await warning.filter({ hasText: /^Your progress is not being saved: the browser's storage for this game is full/ }).waitFor();
+      await screenshot(page, "site-storage-full");
+
+      // The game goes on meanwhile.
+      const made = await storageCount();
+      await tapUntil(page, MACHINE, ([p, n]) => Number(window.dulcora.textOf(p)) > n, [LINE_STORAGE_COUNT, made]);
+      assert.ok(await warning.isVisible());
+
+      // Room again: the next try saves everything, and the warning goes.
+      await cdp.send("Storage.overrideQuotaForOrigin", { origin });
+      await warning.waitFor({ state: "hidden", timeout: 15000 });
+      await page.waitForTimeout(1500);
+      const kept = await storageCount();
+      await page.reload();
+      await waitForGame(page);
+      await waitForText(page, LINE_STORAGE_COUNT, new RegExp(`^${kept}$`));
+      assert.ok(kept > made);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a reminder due while the game is hidden comes through the service worker where the page may show none", async () => {
+    // As Chrome on Android: notifications allowed, but only a service worker may show them.
+    const phone = await browser.newContext(PHONE);
+    await phone.addInitScript(() => {
+      window.stub = { shown: [] };
+      window.Notification = class {
+        static permission = "granted";
+        constructor() {
+          throw new TypeError("Illegal constructor");
+        }
+      };
+      ServiceWorkerRegistration.prototype.showNotification = async function (title, options) {
+        window.stub.shown.push({ title, body: options.body });
+      };
+      // The tab goes to the background once the game is up.
+      Object.defineProperty(document, "hidden", { get: () => window.stub.hidden === true });
+    });
+    try {
+      const { page, errors } = await openPhone(phone, site.url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+      await page.evaluate(() => (window.stub.hidden = true));
+      // A save first played a day ago: its first reminder is due as it starts.
+      const old = join(work, "day-old.db");
+      nativeScript(old, ["start", `text ${MONEY}`, "quit"], dayAgo());
+      await importFile(page, old);
+      await page.waitForFunction(() => window.stub.shown.length > 0, null, { timeout: 30000 });
+      assert.deepEqual(await page.evaluate(() => window.stub.shown), [
+        { title: "We have prepared a gift for you!", body: "Visit your store to get a cool gift." },
+      ]);
+      assert.equal(await page.locator(".toast").count(), 0);
+      assert.deepEqual(errors, []);
+    } finally {
+      await phone.close();
+    }
   });
 });
