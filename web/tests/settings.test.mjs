@@ -80,3 +80,51 @@ test("settings: the notation rewrites every amount at once and stays chosen", { 
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test("settings: the music's mute and volume are heard at once and kept, in either language", { skip: !hasScene && "no game scene yet" }, async () => {
+  const game = await startGame();
+  const heard = (page) => page.evaluate(() => window.dulcora.musicHeard());
+  const near = (page, level) => page.waitForFunction((l) => Math.abs((window.dulcora.musicHeard() ?? -1) - l) < 0.02, level);
+  try {
+    const { page, context, errors } = await openPage(browser, game.url);
+    await ui(page, MONEY).waitFor({ state: "visible" });
+    // The first press starts the sound, the music at full volume.
+    await page.getByRole("button", { name: "Settings" }).click();
+    const panel = page.getByRole("dialog", { name: "Settings" });
+    await panel.waitFor();
+    await near(page, 1);
+
+    await panel.getByRole("slider", { name: "Music: Volume" }).fill("40");
+    await near(page, 0.4);
+    await panel.getByRole("checkbox", { name: "Music: Mute" }).check();
+    await near(page, 0);
+    // The effects keep their own settings.
+    assert.equal(await panel.getByRole("checkbox", { name: "Effects: Mute" }).isChecked(), false);
+
+    // In Russian the same switch, still on.
+    await panel.getByRole("button", { name: "RU" }).click();
+    await waitForScene(page, 2);
+    await page.getByRole("checkbox", { name: "Музыка: Без звука" }).waitFor();
+    assert.equal(await page.getByRole("checkbox", { name: "Музыка: Без звука" }).isChecked(), true);
+    await screenshot(page, "settings-music-ru");
+    await page.getByRole("button", { name: "EN" }).click();
+    await waitForScene(page, 3);
+
+    // The page loaded again hears no music, and shows the choice kept.
+    await page.reload();
+    await waitForScene(page);
+    await page.getByRole("button", { name: "Settings" }).click();
+    await panel.waitFor();
+    assert.equal(await panel.getByRole("checkbox", { name: "Music: Mute" }).isChecked(), true);
+    assert.equal(await panel.getByRole("slider", { name: "Music: Volume" }).inputValue(), "40");
+    await near(page, 0);
+    await panel.getByRole("checkbox", { name: "Music: Mute" }).uncheck();
+    await near(page, 0.4);
+    assert.ok((await heard(page)) > 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});
