@@ -96,6 +96,7 @@ function applySettings(v: SettingsValues): void {
   sound.setMusic(v.musicMuted, v.musicVolume);
   const calm = v.reduceMotion || systemReducesMotion?.matches === true;
   world.calm = calm;
+  juice.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
   hints.settings(v);
 }
@@ -343,6 +344,8 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    // How far the drawn camera trails the game's.
+    cameraLag: () => world.cameraLag,
     // How loud the music plays (0 to 1), null before sound has started.
     musicHeard: () => sound.musicHeard,
     // The world's texts on screen, with their objects' paths.
