@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,15 @@ namespace dulcora {
 
 // What reaches the game from its pages, in arrival order.
 struct ServerEvent {
-  enum class Kind { Connected, Message, Disconnected };
+  // Upload: a page sent a save file to play on (over HTTP, not its socket).
+  enum class Kind { Connected, Message, Disconnected, Upload };
   Kind kind = Kind::Message;
   std::uint64_t client = 0;
   ClientCommand command;
+  // An upload's bytes, and the game's answer to it (whether it is taken,
+  // else why not, for the player), callable from any thread, once.
+  std::string bytes;
+  std::function<void(bool taken, std::string reason)> reply;
 };
 
 // The pages that watch the game, as the play loop sees them: the game's

@@ -13,7 +13,10 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/BalanceData.h"
 #include "app/BalanceSweep.h"
@@ -237,27 +240,36 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   // command line picks one.
   s.savedCulture = common.culture.empty();
   const std::string scene = s.scenePath, save = s.savePath, logPath = s.logPath;
-  auto session = dulcora::GameSession::Create(std::move(s), types, error);
-  if (!session) {
-    std::cerr << "dulcora: " << error << "\n";
-    return 2;
-  }
+  // A save brought in from the page starts the game again from these.
+  const dulcora::SessionOptions options = s;
   dulcora::Recorder recorder;
-  if (!play.record.empty() && !recorder.Open(play.record, *session, play.checksumEvery, error)) {
-    std::cerr << "dulcora: " << error << "\n";
-    return 2;
-  }
-  // The first run already writes amounts as the player chose.
-  session->SetNotation(dulcora::PlayerSettings::Load(session->records()).notation);
-  if (const auto errors = session->Start(); !errors.empty()) {
-    for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
-    return 2;
-  }
-  // A backup at every start, beside the save.
-  if (auto* file = dynamic_cast<dulcora::SqliteStore*>(&session->store())) {
-    if (!dulcora::SaveBackups(save).Make(*file, error))
-      std::cerr << "dulcora: no backup made: " << error << "\n";
-  }
+  // The game on the save as it is now; null once it has said why not.
+  auto open = [&](bool first) -> std::unique_ptr<dulcora::GameSession> {
+    auto session = dulcora::GameSession::Create(dulcora::SessionOptions(options), types, error);
+    if (!session) {
+      std::cerr << "dulcora: " << error << "\n";
+      return nullptr;
+    }
+    if (first && !play.record.empty() &&
+        !recorder.Open(play.record, *session, play.checksumEvery, error)) {
+      std::cerr << "dulcora: " << error << "\n";
+      return nullptr;
+    }
+    // The first run already writes amounts as the player chose.
+    session->SetNotation(dulcora::PlayerSettings::Load(session->records()).notation);
+    if (const auto errors = session->Start(); !errors.empty()) {
+      for (const auto& e : errors) std::cerr << "dulcora: " << e << "\n";
+      return nullptr;
+    }
+    // A backup at every start, beside the save.
+    if (auto* file = dynamic_cast<dulcora::SqliteStore*>(&session->store())) {
+      if (!dulcora::SaveBackups(save).Make(*file, error))
+        std::cerr << "dulcora: no backup made: " << error << "\n";
+    }
+    return session;
+  };
+  auto session = open(true);
+  if (!session) return 2;
   if (!web.files().available())
     std::cerr << "dulcora: the browser client is not built (" << server.webRoot.string()
               << "): run make play, or npm ci && npm run build in web/\n";
@@ -268,13 +280,40 @@ int Play(CommonOptions common, const PlayOptions& play, const dulcora::TypeRegis
   if (play.open) OpenBrowser(web.Urls().front());
 
   int status = 0;
-  {
-    dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout,
-                           recorder.open() ? &recorder : nullptr);
-    status = loop.Run();
+  for (;;) {
+    std::optional<std::filesystem::path> incoming;
+    {
+      dulcora::PlayLoop loop(*session, web, stop, play.seconds, std::cout,
+                             recorder.open() ? &recorder : nullptr);
+      status = loop.Run();
+      incoming = loop.importing();
+    }
+    session.reset();  // closes the save, and lets go of its lock
+    if (!incoming) break;
+    // The page's save takes the place of this one as `dulcora save import`
+    // puts it there (the current save backed up first), and the game starts
+    // again on whichever is in place; the pages connect again to it.
+    std::string note;
+    nlohmann::json told = {{"type", "imported"}, {"ok", true}};
+    if (dulcora::SaveTransfer::Import(*incoming, save, note, error)) {
+      std::cout << "dulcora: playing on the save the page brought in; " << note << std::endl;
+    } else {
+      std::cerr << "dulcora: the save the page brought in is not taken: " << error
+                << "; the game goes on with the save as it was" << std::endl;
+      told = {{"type", "imported"}, {"ok", false}, {"reason", error}};
+    }
+    std::error_code ec;
+    std::filesystem::remove(*incoming, ec);
+    web.CloseAll(told.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                 "the game starts again on the save");
+    if (stop.load()) break;
+    session = open(false);
+    if (!session) {
+      status = 2;
+      break;
+    }
   }
   web.Stop();
-  session.reset();  // closes the save
   return status;
 }
 

@@ -1,8 +1,13 @@
 #include "app/HttpSession.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+
+#include <boost/asio/post.hpp>
+#include <nlohmann/json.hpp>
 
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -77,45 +82,148 @@ void HttpSession::Run() {
 void HttpSession::Read() {
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
-  parser_->body_limit(0);
+  // A body's size is judged once the header says where it goes. (No limit
+  // at all, boost::none, is taken for a limit of zero by Content-Length.)
+  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
   stream_.expires_after(kReadTimeout);
-  http::async_read(
+  http::async_read_header(
       stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
 }
 
-void HttpSession::OnRead(beast::error_code ec) {
+void HttpSession::OnHeader(beast::error_code ec) {
+  if (ec) {
+    ReadFailed(ec);
+    return;
+  }
+  const Request& header = parser_->get();
+  if (header.method() == http::verb::post && PathOf(View(header.target())) == kImportPath) {
+    ReadUpload();
+    return;
+  }
+  if (parser_->is_done()) {
+    Handle(parser_->release());
+    return;
+  }
+  // A body where none is taken.
+  BadRequest();
+}
+
+void HttpSession::BadRequest() {
+  http::response<http::string_body> res{http::status::bad_request, 11};
+  CommonHeaders(res);
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.keep_alive(false);
+  res.body() = "bad request\n";
+  res.prepare_payload();
+  Reply(std::move(res));
+}
+
+void HttpSession::ReadFailed(beast::error_code ec) {
   if (ec == http::error::end_of_stream) {
     stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
     return;
   }
-  if (ec) {
-    // A request too large or malformed gets an answer before the close.
-    if (ec == http::error::header_limit || ec == http::error::body_limit ||
-        ec == http::error::bad_target || ec == http::error::bad_method ||
-        ec == http::error::bad_version || ec == http::error::bad_field) {
-      http::response<http::string_body> res{http::status::bad_request, 11};
-      CommonHeaders(res);
-      res.set(http::field::content_type, "text/plain; charset=utf-8");
-      res.keep_alive(false);
-      res.body() = "bad request\n";
-      res.prepare_payload();
-      Reply(std::move(res));
-    }
-    return;
-  }
-  Handle(parser_->release());
+  // A request too large or malformed gets an answer before the close.
+  if (ec == http::error::header_limit || ec == http::error::body_limit ||
+      ec == http::error::bad_target || ec == http::error::bad_method ||
+      ec == http::error::bad_version || ec == http::error::bad_field)
+    BadRequest();
+}
+
+void HttpSession::Answer(unsigned version, bool keepAlive, bool withBody, unsigned status,
+                         std::string body, const char* type) {
+  http::response<http::string_body> res{static_cast<http::status>(status), version};
+  CommonHeaders(res);
+  res.set(http::field::content_type, type);
+  res.set(http::field::cache_control, "no-store");
+  res.keep_alive(keepAlive);
+  if (withBody) res.body() = std::move(body);
+  res.prepare_payload();
+  Reply(std::move(res));
 }
 
 void HttpSession::Text(const Request& request, unsigned status, std::string body) {
-  http::response<http::string_body> res{static_cast<http::status>(status), request.version()};
-  CommonHeaders(res);
-  res.set(http::field::content_type, "text/plain; charset=utf-8");
-  res.set(http::field::cache_control, "no-store");
-  res.keep_alive(request.keep_alive());
-  if (request.method() != http::verb::head) res.body() = std::move(body);
-  res.prepare_payload();
-  Reply(std::move(res));
+  Answer(request.version(), request.keep_alive(), request.method() != http::verb::head, status,
+         std::move(body));
+}
+
+unsigned HttpSession::UploadRefusal(const Request& request, std::optional<std::uint64_t> length,
+                                    std::string& text) const {
+  const AccessPolicy& policy = server_.policy();
+  const std::string_view host = View(request[http::field::host]);
+  if (!policy.HostAllowed(host)) {
+    text = "This server answers only at its own address.\n";
+    return 403;
+  }
+  if (!policy.PresentsToken(View(request.target()), View(request[http::field::cookie]))) {
+    text = "Open the address that `dulcora play` printed: it carries the access token.\n";
+    return 403;
+  }
+  // Only the game's own page brings a save in; a page of another site cannot
+  // send this type without asking first, and is never told yes.
+  if (!policy.OriginAllowed(View(request[http::field::origin]), host)) {
+    text = "Only the game's own page may bring a save in (Origin).\n";
+    return 403;
+  }
+  if (View(request[http::field::content_type]) != "application/octet-stream") {
+    text = "Send the save file as application/octet-stream.\n";
+    return 415;
+  }
+  if (length.value_or(0) > kImportLimit) {
+    text = "The file is larger than " + std::to_string(kImportLimit >> 20) +
+           " MB: it is not a save of this game.\n";
+    return 413;
+  }
+  return 0;
+}
+
+void HttpSession::ReadUpload() {
+  std::string text;
+  const Request& header = parser_->get();
+  const auto length = parser_->content_length();
+  if (const unsigned status =
+          UploadRefusal(header, length ? std::optional<std::uint64_t>(*length) : std::nullopt, text)) {
+    // The body stays unread, so the connection closes after the answer.
+    Answer(header.version(), false, true, status, std::move(text));
+    return;
+  }
+  upload_.emplace(std::move(*parser_));
+  parser_.reset();
+  upload_->body_limit(kImportLimit);
+  stream_.expires_after(kReadTimeout);
+  http::async_read(
+      stream_, buffer_, *upload_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnUpload(ec); });
+}
+
+void HttpSession::OnUpload(beast::error_code ec) {
+  if (ec == http::error::body_limit) {
+    Answer(upload_->get().version(), false, true, 413,
+           "The file is larger than " + std::to_string(kImportLimit >> 20) +
+               " MB: it is not a save of this game.\n");
+    return;
+  }
+  if (ec) return;
+  auto request = upload_->release();
+  upload_.reset();
+  ServerEvent event;
+  event.kind = ServerEvent::Kind::Upload;
+  event.bytes = std::move(request.body());
+  const unsigned version = request.version();
+  const bool keepAlive = request.keep_alive();
+  // The game answers from its own thread; the answer is written on this one.
+  // A file the game does not take is an answer too, not a failed request.
+  event.reply = [self = shared_from_this(), version, keepAlive](bool taken, std::string reason) {
+    nlohmann::json answer = {{"taken", taken}};
+    if (!taken) answer["reason"] = std::move(reason);
+    boost::asio::post(self->stream_.get_executor(),
+                      [self, version, keepAlive,
+                       text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)]() mutable {
+                        self->Answer(version, keepAlive, true, 200, std::move(text), "application/json");
+                      });
+  };
+  server_.Deliver(std::move(event));
 }
 
 void HttpSession::Handle(Request request) {

@@ -15,6 +15,7 @@
 #include "app/ClientLink.h"
 #include "app/Recorder.h"
 #include "app/SaveBackups.h"
+#include "app/SaveTransfer.h"
 #include "core/FormatMoneys.h"
 #include "shop/Statistics.h"
 #include "services/SqliteStore.h"
@@ -133,6 +134,7 @@ int PlayLoop::End() {
 bool PlayLoop::Step() {
   if (recorder_) recorder_->SyncClock();
   TakeEvents();
+  if (importing_) return false;
   if (!UpdateRun()) return false;
   if (Running()) {
     Frame();
@@ -190,8 +192,48 @@ void PlayLoop::TakeEvents() {
       case ServerEvent::Kind::Message:
         if (clients_.contains(e.client)) Handle(e.client, e.command);
         break;
+      case ServerEvent::Kind::Upload:
+        TakeUpload(e);
+        break;
     }
   }
+}
+
+void PlayLoop::TakeUpload(ServerEvent& upload) {
+  const auto refuse = [&](std::string reason) {
+    if (upload.reply) upload.reply(false, std::move(reason));
+  };
+  auto* file = dynamic_cast<SqliteStore*>(&session_.store());
+  if (file == nullptr) return refuse("this game keeps no save file to replace");
+  if (recorder_) return refuse("a session being recorded keeps its save");
+  if (importing_) return refuse("another save is being brought in");
+  // Beside the save, where the import copies it from on the same disk.
+  const std::filesystem::path incoming = file->Path() + ".upload";
+  {
+    std::ofstream out(incoming, std::ios::binary | std::ios::trunc);
+    out.write(upload.bytes.data(), static_cast<std::streamsize>(upload.bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(incoming, ec);
+      return refuse("the file cannot be written beside the save");
+    }
+  }
+  std::string why;
+  if (!SaveTransfer::Check(incoming, why)) {
+    std::error_code ec;
+    std::filesystem::remove(incoming, ec);
+    // The player knows the file by its own name, not by where it was put.
+    for (const std::string& named : {"cannot open save '" + incoming.string() + "': ", incoming.string()})
+      for (auto at = why.find(named); at != std::string::npos; at = why.find(named))
+        why.replace(at, named.size(), named == incoming.string() ? "the file" : "");
+    out_ << "dulcora: a page brought in a file that is not a save (" << why << "); the game goes on"
+         << std::endl;
+    return refuse("that file is " + why);
+  }
+  importing_ = incoming;
+  out_ << "dulcora: a page brought in a save: the game closes and starts again on it" << std::endl;
+  if (upload.reply) upload.reply(true, {});
 }
 
 void PlayLoop::Handle(std::uint64_t client, const ClientCommand& c) {

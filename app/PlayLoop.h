@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@ namespace dulcora {
 class ClientLink;
 class Recorder;
 struct ClientCommand;
+struct ServerEvent;
 
 // The game in real time on the main thread, watched by the browser pages of
 // a ClientLink (the game's server, or the page of the browser's worker). The pages are the application's screen: frames run while at
@@ -48,6 +50,12 @@ class PlayLoop {
   // Runs the quit event; the exit status.
   int End();
 
+  // A page brought in a save to play on (an upload event): a file beside the
+  // save that opens as one. The loop ends for it; whoever runs the loop puts
+  // it in the save's place (SaveTransfer::Import) once the game has closed,
+  // and starts the game again.
+  const std::optional<std::filesystem::path>& importing() const { return importing_; }
+
  private:
   struct Client {
     bool visible = true;
@@ -56,6 +64,7 @@ class PlayLoop {
 
   bool Step();
   void TakeEvents();
+  void TakeUpload(ServerEvent& upload);
   void Frame();
   void SetPaused(bool paused);
   void QuitRun();
@@ -117,6 +126,7 @@ class PlayLoop {
   std::chrono::steady_clock::time_point nextNotificationCheck_{};
   std::chrono::steady_clock::time_point nextSaveRetry_{};
   std::string saveProblem_;  // as the pages last heard it
+  std::optional<std::filesystem::path> importing_;
   int status_ = 0;
   std::chrono::steady_clock::duration frame_{};
   std::chrono::steady_clock::time_point next_{};

@@ -180,6 +180,18 @@ void PlayServer::Broadcast(std::string text) {
   });
 }
 
+void PlayServer::CloseAll(std::string text, std::string reason) {
+  auto shared = std::make_shared<const std::string>(std::move(text));
+  net::post(io_, [this, shared, reason = std::move(reason)] {
+    for (auto& [id, weak] : clients_) {
+      if (auto c = weak.lock()) {
+        c->Send(shared, false);
+        c->Close(reason);
+      }
+    }
+  });
+}
+
 std::vector<ServerEvent> PlayServer::TakeEvents() {
   std::lock_guard lock(eventsMutex_);
   return std::exchange(events_, {});

@@ -79,6 +79,10 @@ class PlayServer final : public ClientLink {
   void Send(std::uint64_t client, std::string text) override;
   void Broadcast(std::string text) override;
   std::vector<ServerEvent> TakeEvents() override;
+  // Tells every page `text` (whether or not it has a scene), then closes its
+  // connection with `reason`; the pages connect again by themselves. For a
+  // game that starts again on another save.
+  void CloseAll(std::string text, std::string reason);
 
   // The network thread's side, for the sessions.
   const ServerOptions& options() const { return options_; }

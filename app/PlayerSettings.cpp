@@ -18,6 +18,15 @@ bool Flag(const Json& value, bool& into, std::string_view key, std::string& erro
   return true;
 }
 
+bool Volume(const Json& value, double& into, std::string_view key, std::string& error) {
+  if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > 1) {
+    error = "\"" + std::string(key) + "\" must be a number from 0 to 1";
+    return false;
+  }
+  into = value.get<double>();
+  return true;
+}
+
 }  // namespace
 
 std::string_view PlayerSettings::NotationName(MoneyNotation notation) {
@@ -38,12 +47,14 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
   PlayerSettings next = *this;
   for (const auto& [key, value] : changes.items()) {
     bool ok = true;
-    if (key == "effectsMuted") {
+    if (key == "musicMuted") {
+      ok = Flag(value, next.musicMuted, key, error);
+    } else if (key == "musicVolume") {
+      ok = Volume(value, next.musicVolume, key, error);
+    } else if (key == "effectsMuted") {
       ok = Flag(value, next.effectsMuted, key, error);
     } else if (key == "effectsVolume") {
-      ok = value.is_number() && value.get<double>() >= 0 && value.get<double>() <= 1;
-      if (ok) next.effectsVolume = value.get<double>();
-      else error = "\"effectsVolume\" must be a number from 0 to 1";
+      ok = Volume(value, next.effectsVolume, key, error);
     } else if (key == "notation") {
       const auto n = value.is_string() ? NotationNamed(value.get<std::string>()) : std::nullopt;
       ok = n.has_value();
@@ -68,7 +79,8 @@ bool PlayerSettings::Apply(const Json& changes, std::string& error) {
 }
 
 Json PlayerSettings::ToJson() const {
-  return {{"effectsMuted", effectsMuted}, {"effectsVolume", effectsVolume},
+  return {{"musicMuted", musicMuted},     {"musicVolume", musicVolume},
+          {"effectsMuted", effectsMuted}, {"effectsVolume", effectsVolume},
           {"notation", NotationName(notation)}, {"reduceMotion", reduceMotion},
           {"vibration", vibration},         {"reminders", reminders},
           {"hints", hints}};

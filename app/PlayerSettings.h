@@ -10,13 +10,16 @@ namespace dulcora {
 
 class HostRecords;
 
-// The player's own choices about how the game is presented: sound, number
+// The player's own choices about how the game is presented: music and sound
+// effects, number
 // notation, motion, vibration, reminders and hints. They are the host's, not
 // the game's: kept in the save's host record "settings" as JSON, never in the
 // game's keys, and changing one changes no rule of play.
 struct PlayerSettings {
   static constexpr const char* kRecord = "settings";
 
+  bool musicMuted = false;
+  double musicVolume = 1.0;  // 0 to 1
   bool effectsMuted = false;
   double effectsVolume = 1.0;  // 0 to 1
   MoneyNotation notation = MoneyNotation::Letters;

@@ -39,6 +39,8 @@ bool RecoveryLoop::Run() {
         server_.Send(e.client, Dump(Offer()));
       }
       if (e.kind == ServerEvent::Kind::Disconnected) pages.erase(e.client);
+      if (e.kind == ServerEvent::Kind::Upload && e.reply)
+        e.reply(false, "the save does not open: restore a backup first");
       if (e.kind != ServerEvent::Kind::Message) continue;
       const ClientCommand& c = e.command;
       using Kind = ClientCommand::Kind;

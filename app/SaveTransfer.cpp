@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/SaveBackups.h"
+#include "services/SaveLock.h"
 #include "services/SqliteStore.h"
 
 namespace dulcora {
@@ -25,13 +26,30 @@ bool SaveTransfer::Export(const fs::path& save, const fs::path& file, std::strin
   return store->CopyTo(file.string(), error);
 }
 
-bool SaveTransfer::Import(const fs::path& file, const fs::path& save, std::string& note,
-                          std::string& error) {
-  std::string problem, money;
-  if (!SaveBackups::Check(file, problem, money)) {
-    error = file.string() + " is not a save that opens: " + problem;
+bool SaveTransfer::Check(const fs::path& file, std::string& error) {
+  // An empty file would open as a new game, in place of the one played.
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) {
+    error = "an empty file, not a save";
     return false;
   }
+  std::string problem, money;
+  if (SaveBackups::Check(file, problem, money)) return true;
+  error = "not a save that opens: " + problem;
+  return false;
+}
+
+bool SaveTransfer::Import(const fs::path& file, const fs::path& save, std::string& note,
+                          std::string& error) {
+  if (!Check(file, error)) {
+    error = file.string() + " is " + error;
+    return false;
+  }
+  // Never under a game that plays the save: it would write on over the
+  // imported one.
+  bool inUse = false;
+  const auto lock = SaveLock::Acquire(save.string(), error, inUse);
+  if (!lock) return false;
   std::error_code ec;
   const fs::path incoming = save.string() + ".importing";
   fs::remove(incoming, ec);

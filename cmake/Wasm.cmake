@@ -62,11 +62,12 @@ target_link_libraries(dulcora_lib PUBLIC dulcora_sqlite)
 
 # The app's classes that need no network server. The play loop's recorder
 # stays in (nothing records in the browser, but the loop can), and so do the
-# backups, which the worker leaves off (see PlayLoop::BackupWhenDue).
+# backups, which the worker leaves off (see PlayLoop::BackupWhenDue), and the
+# check of a save brought in.
 add_library(dulcora_app STATIC app/GameSession.cpp app/GameComponents.cpp app/ScriptDriver.cpp
   app/SceneSnapshot.cpp app/ClientMessage.cpp app/ScriptCommand.cpp app/PlayLoop.cpp
   app/ServiceWiring.cpp app/AwayReport.cpp app/PlayerSettings.cpp app/SaveBackups.cpp
-  app/Recorder.cpp app/Recording.cpp app/StateChecksum.cpp app/PlayRecord.cpp)
+  app/SaveTransfer.cpp app/Recorder.cpp app/Recording.cpp app/StateChecksum.cpp app/PlayRecord.cpp)
 target_compile_definitions(dulcora_app PUBLIC DULCORA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(dulcora_app PUBLIC dulcora_lib)
 

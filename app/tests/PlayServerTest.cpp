@@ -183,6 +183,38 @@ HttpReply Get(int port, const std::string& target, const std::string& cookie = {
           std::string(res[http::field::date])};
 }
 
+// A POST as a page's fetch sends it; `length` stands in the header without
+// the body when set (a sender that announces more than it may send).
+HttpReply Post(int port, const std::string& target, const std::string& body,
+               const std::string& origin, const std::string& type = "application/octet-stream",
+               std::optional<std::uint64_t> length = std::nullopt) {
+  net::io_context io;
+  tcp::socket socket(io);
+  tcp::resolver resolver(io);
+  net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+  http::request<http::string_body> req{http::verb::post, target, 11};
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  if (!origin.empty()) req.set(http::field::origin, origin);
+  if (!type.empty()) req.set(http::field::content_type, type);
+  if (length) {
+    req.set(http::field::content_length, std::to_string(*length));
+  } else {
+    req.body() = body;
+    req.prepare_payload();
+  }
+  beast::error_code ec;
+  http::write(socket, req, ec);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(socket, buffer, res, ec);
+  return {res.result_int(), res.body(), {}};
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // The status a WebSocket upgrade request gets (101: accepted).
 unsigned UpgradeStatus(int port, const std::string& origin, const std::string& host,
                        const std::string& target = "/ws") {
@@ -695,6 +727,65 @@ TEST_F(PlayServerTest, SettingsReachEveryPageAndANewNotationIsANewRun) {
   EXPECT_EQ(kept["notation"], "engineering");
   EXPECT_EQ(kept["reminders"], false);
   EXPECT_EQ(session_->culture().Notation(), MoneyNotation::Engineering);
+}
+
+TEST_F(PlayServerTest, ASaveIsBroughtInOnlyFromTheGamesPageAndOnlyWhenItIsOne) {
+  const auto save = dir_ / "save.db";
+  Start({}, save.string());
+  const auto other = dir_ / "other.db";
+  {
+    std::string error;
+    auto store = SqliteStore::Open(other.string(), error);
+    ASSERT_NE(store, nullptr) << error;
+    store->SetString("_money", "777");
+  }
+  const std::string sound = FileBytes(other);
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string origin;
+    std::string type;
+    std::optional<std::uint64_t> length;
+    unsigned status;
+  };
+  // The request refused (an HTTP status), or answered by the game (200 and
+  // whether it took the file).
+  const Case refused[] = {
+      {"no origin", sound, "", "application/octet-stream", {}, 403},
+      {"another site", sound, "http://evil.example", "application/octet-stream", {}, 403},
+      {"a form's type", sound, Origin(), "application/x-www-form-urlencoded", {}, 415},
+      {"too large", "", Origin(), "application/octet-stream", 64u << 20, 413},
+      {"not a save", "hello, not a save", Origin(), "application/octet-stream", {}, 200},
+      {"empty", "", Origin(), "application/octet-stream", {}, 200},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    const HttpReply r = Post(port_, "/import", c.body, c.origin, c.type, c.length);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (r.status == 200) {
+      const Json answer = Json::parse(r.body, nullptr, false);
+      EXPECT_EQ(answer.value("taken", true), false) << r.body;
+      EXPECT_NE(answer.value("reason", "").find("not a save"), std::string::npos) << r.body;
+    }
+    EXPECT_FALSE(r.body.empty());
+    // The reason names no file of this machine.
+    EXPECT_EQ(r.body.find(dir_.string()), std::string::npos) << r.body;
+  }
+  // A body anywhere else is refused as before.
+  EXPECT_EQ(Post(port_, "/", "x=1", Origin()).status, 400u);
+  // The game went on: a page still gets its scene, and nothing was left beside the save.
+  auto [page, scene] = Page();
+  EXPECT_EQ(scene["type"], "scene");
+  EXPECT_FALSE(std::filesystem::exists(save.string() + ".upload"));
+
+  // A save: taken, and the loop ends for it, the file beside the save.
+  const HttpReply taken = Post(port_, "/import", sound, Origin());
+  ASSERT_EQ(taken.status, 200u) << taken.body;
+  ASSERT_EQ(taken.body, R"({"taken":true})");
+  thread_.join();
+  ASSERT_TRUE(loop_->importing().has_value());
+  EXPECT_EQ(FileBytes(*loop_->importing()), sound);
+  EXPECT_EQ(loop_->importing()->parent_path(), save.parent_path());
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ TEST(PlayerSettings, ChangesAreCheckedWhole) {
       {{{"vibration", 1}}, false},
       {{{"hints", false}}, true},
       {{{"hints", "off"}}, false},
+      {{{"musicMuted", true}, {"musicVolume", 0.4}}, true},
+      {{{"musicVolume", -0.1}}, false},
+      {{{"musicMuted", "yes"}}, false},
       // One bad value spoils the message: the good one is not taken either.
       {{{"effectsMuted", true}, {"colour", "pink"}}, false},
       {Json::array(), false},
@@ -42,12 +45,13 @@ TEST(PlayerSettings, KeptInTheHostRecordsNotInTheGameKeys) {
   MemoryStore store;
   PlayerSettings s;
   std::string error;
-  ASSERT_TRUE(s.Apply({{"notation", "scientific"}, {"reminders", false}}, error));
+  ASSERT_TRUE(s.Apply({{"notation", "scientific"}, {"reminders", false}, {"musicVolume", 0.3}}, error));
   s.Save(store);
   EXPECT_TRUE(store.Keys().empty());
   const PlayerSettings back = PlayerSettings::Load(store);
   EXPECT_EQ(back.notation, MoneyNotation::Scientific);
   EXPECT_FALSE(back.reminders);
+  EXPECT_DOUBLE_EQ(back.musicVolume, 0.3);
   EXPECT_EQ(back.ToJson(), s.ToJson());
 }
 

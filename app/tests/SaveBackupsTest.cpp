@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SaveTransfer.h"
+#include "services/SaveLock.h"
 #include "services/SqliteStore.h"
 
 namespace dulcora {
@@ -119,11 +120,15 @@ TEST(SaveTransfer, ExportAndImportCheckTheFilesAndLoseNothing) {
   Write(junk, "hello");
   std::string note, error;
 
-  // Bad input: a file that is not a save, an export over an existing file.
+  // Bad input: a file that is not a save, an empty one (it would open as a
+  // new game), an export over an existing file.
   const std::string before = Bytes(save);
   EXPECT_FALSE(SaveTransfer::Import(junk, save, note, error));
   EXPECT_NE(error.find("junk.db is not a save"), std::string::npos) << error;
   EXPECT_EQ(error.find("dulcora-check"), std::string::npos) << error;
+  Write(dir / "empty.db", "");
+  EXPECT_FALSE(SaveTransfer::Import(dir / "empty.db", save, note, error));
+  EXPECT_NE(error.find("empty"), std::string::npos) << error;
   EXPECT_FALSE(SaveTransfer::Export(save, other, error));
   EXPECT_EQ(Bytes(save), before);
   EXPECT_EQ(MoneyIn(other), "999");
@@ -137,6 +142,23 @@ TEST(SaveTransfer, ExportAndImportCheckTheFilesAndLoseNothing) {
   const auto list = SaveBackups(save).List();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].money, "100");
+}
+
+TEST(SaveTransfer, NeverImportsUnderAGameThatPlaysTheSave) {
+  Folder dir;
+  const fs::path save = dir / "save.db", other = dir / "other.db";
+  MakeSave(save, "100");
+  MakeSave(other, "999");
+  std::string note, error;
+  bool inUse = false;
+  auto playing = SaveLock::Acquire(save.string(), error, inUse);
+  ASSERT_NE(playing, nullptr) << error;
+  EXPECT_FALSE(SaveTransfer::Import(other, save, note, error));
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_EQ(MoneyIn(save), "100");
+  EXPECT_TRUE(SaveBackups(save).List().empty());
+  playing.reset();
+  EXPECT_TRUE(SaveTransfer::Import(other, save, note, error)) << error;
 }
 
 }  // namespace

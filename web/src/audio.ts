@@ -13,6 +13,25 @@ export class Sound {
   // The player's settings for the game's sound effects.
   effectsMuted = false;
   level = 1;
+  private musicOff = false;
+  private musicVolume = 1;
+
+  // The player's settings for the music loop, heard at once.
+  setMusic(muted: boolean, volume: number): void {
+    this.musicOff = muted;
+    this.musicVolume = volume;
+    if (this.music) this.music.level = muted ? 0 : volume;
+  }
+
+  private get musicLevel(): number {
+    return this.musicOff ? 0 : this.musicVolume;
+  }
+
+  // How loud the music plays now (0 to 1), once sound has started; for tests
+  // and tools.
+  get musicHeard(): number | null {
+    return this.music ? this.music.level : null;
+  }
 
   unlock(): void {
     if (!this.context) {
@@ -25,6 +44,7 @@ export class Sound {
       this.master.connect(this.context.destination);
       this.master.gain.value = this.muted ? 0 : 1;
       this.music = new Music(this.context, this.master);
+      this.music.level = this.musicLevel;
     }
     if (this.context.state === "suspended") void this.context.resume();
     this.music?.start();

@@ -11,6 +11,9 @@ export interface Connection {
   send(message: ClientMessage): void;
 }
 
+// The largest save file the game server takes.
+const IMPORT_LIMIT = 32 << 20;
+
 // The game server's socket, reopened by itself whenever it closes (a server
 // restart, a network change), with a growing pause between tries.
 export class SocketConnection implements Connection {
@@ -53,10 +56,33 @@ export class SocketConnection implements Connection {
     if (this.open) this.socket!.send(JSON.stringify(message));
   }
 
-  private connect(): void {
+  // A save file for the game to play on, sent to the game server over HTTP
+  // (the socket takes only short messages). Resolves with the reason it was
+  // refused, or null once the game has taken it.
+  async importSave(bytes: Uint8Array): Promise<string | null> {
+    if (bytes.length > IMPORT_LIMIT) return `the file is larger than ${IMPORT_LIMIT >> 20} MB: it is not a save of this game`;
+    try {
+      const r = await fetch(`/import${this.query()}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/octet-stream" },
+        body: bytes as Uint8Array<ArrayBuffer>,
+      });
+      if (!r.ok) return (await r.text()).trim() || `${r.status} ${r.statusText}`;
+      const answer = (await r.json()) as { taken: boolean; reason?: string };
+      return answer.taken ? null : (answer.reason ?? "");
+    } catch (error) {
+      return String(error);
+    }
+  }
+
+  private query(): string {
     const token = new URLSearchParams(location.search).get("token");
+    return token ? `?token=${encodeURIComponent(token)}` : "";
+  }
+
+  private connect(): void {
     const scheme = location.protocol === "https:" ? "wss" : "ws";
-    const url = `${scheme}://${location.host}/ws${token ? `?token=${encodeURIComponent(token)}` : ""}`;
+    const url = `${scheme}://${location.host}/ws${this.query()}`;
     const socket = new WebSocket(url);
     this.socket = socket;
     socket.onopen = () => {

@@ -86,6 +86,7 @@ const settings = new SettingsPanel(
   document.getElementById("services")!,
   (m) => (m.type === "settings" && m.values.notation !== undefined ? void away.beforeRestart(() => connection.send(m)) : connection.send(m)),
   applySettings,
+  importSave,
 );
 const languages = new LanguageSwitch(settings.extras, (m) => void away.beforeRestart(() => connection.send(m)));
 new Hotkeys(settings);
@@ -98,8 +99,10 @@ const systemReducesMotion = window.matchMedia?.("(prefers-reduced-motion: reduce
 function applySettings(v: SettingsValues): void {
   sound.effectsMuted = v.effectsMuted;
   sound.level = v.effectsVolume;
+  sound.setMusic(v.musicMuted, v.musicVolume);
   const calm = v.reduceMotion || systemReducesMotion?.matches === true;
   world.calm = calm;
+  juice.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
   hints.settings(v);
 }
@@ -126,7 +129,10 @@ function standaloneGame(): WorkerConnection {
     storageFailed: (r) => saveMenu?.storageFailed(r),
     storageRecovered: () => saveMenu?.storageRecovered(),
     exported: (b) => saveMenu?.exported(b),
-    importRefused: (r) => saveMenu?.importRefused(r),
+    importRefused: (r) => {
+      saveMenu?.importRefused(r);
+      settings.importRefused(r);
+    },
   });
   saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
   // Installed as an app, the game starts with the network off.
@@ -135,6 +141,18 @@ function standaloneGame(): WorkerConnection {
   // Ask the browser to keep the save through storage pressure.
   void navigator.storage?.persist?.().catch(() => undefined);
   return game;
+}
+
+// A save file to play on from now on. The worker checks and keeps it in this
+// browser; the game server takes it over HTTP, as its socket carries only
+// short messages, and starts again on it (every page then hears "imported").
+function importSave(bytes: Uint8Array): void {
+  if (connection instanceof WorkerConnection) return connection.importSave(bytes);
+  if (!(connection instanceof SocketConnection)) return;
+  void connection.importSave(bytes).then((refusal) => {
+    if (refusal === null) settings.importTaken();
+    else settings.importRefused(refusal);
+  });
 }
 
 function sendViewport(): void {
@@ -261,6 +279,13 @@ function onMessage(m: ServerMessage): void {
       return recovery.show(m);
     case "restored":
       return recovery.restored();
+    case "imported":
+      // The game starts again (on the imported save, or on its own when the
+      // import failed on the way): the page loads again into it.
+      if (!m.ok) return settings.importRefused(m.reason ?? "");
+      settings.importTaken();
+      window.setTimeout(() => location.reload(), 300);
+      return;
     case "export":
       return download(m.name, m.data);
     case "saving":
@@ -330,6 +355,10 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    // How far the drawn camera trails the game's.
+    cameraLag: () => world.cameraLag,
+    // How loud the music plays (0 to 1), null before sound has started.
+    musicHeard: () => sound.musicHeard,
     // The world's texts on screen, with their objects' paths.
     worldLabels: () =>
       world.labelBoxes(canvas.getBoundingClientRect()).map((l) => ({ ...l, path: model.path(l.id) })),

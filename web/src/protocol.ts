@@ -63,6 +63,8 @@ export interface RefusedMessage {
 
 // The player's settings, kept by the game in the save (docs/client-protocol.md).
 export interface SettingsValues {
+  musicMuted: boolean;
+  musicVolume: number;
   effectsMuted: boolean;
   effectsVolume: number;
   notation: "letters" | "scientific" | "engineering";
@@ -132,6 +134,7 @@ export type ServerMessage =
   | PlayMessage
   | RecoveryMessage
   | { type: "restored"; backup: string; aside: string }
+  | { type: "imported"; ok: boolean; reason?: string }
   | { type: "export"; name: string; data: string }
   | { type: "saving"; ok: boolean; message?: string }
   | { type: "ended" };

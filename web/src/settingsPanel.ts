@@ -1,5 +1,9 @@
 import type { ClientMessage, SettingsMessage, SettingsValues } from "./protocol";
+import { confirmLoss } from "./confirmDialog";
 import { t, type TextKey } from "./pageText";
+
+type Switch = "effectsMuted" | "musicMuted" | "reduceMotion" | "vibration" | "reminders" | "hints";
+type Level = "effectsVolume" | "musicVolume";
 
 // The gear at the top of the screen and the settings it opens. Every choice
 // is sent to the game at once, which keeps it in the save and tells every
@@ -10,13 +14,19 @@ export class SettingsPanel {
   private values: SettingsValues | null = null;
   private version = "";
   private save = "";
+  // What became of the latest save brought in, while it matters.
+  private importNote = "";
+  private importNoteTimer: number | undefined;
   // Other modules' sections (the language switch, backups) go in here.
   readonly extras = document.createElement("div");
 
   constructor(
-    root: HTMLElement,
+    private readonly root: HTMLElement,
     private readonly send: (message: ClientMessage) => void,
     private readonly onChange: (values: SettingsValues) => void,
+    // A save file to play on, asked about first; the game answers through
+    // importRefused or by starting again on it.
+    private readonly importSave: (bytes: Uint8Array) => void,
   ) {
     this.gear.type = "button";
     this.gear.className = "settings-gear";
@@ -77,6 +87,35 @@ export class SettingsPanel {
     this.send({ type: "settings", values });
   }
 
+  // The save brought in was not taken; the game goes on with its own.
+  importRefused(reason: string): void {
+    this.noteImport(t("importRefused", { reason }));
+  }
+
+  // The save brought in is taken: the game starts again on it.
+  importTaken(): void {
+    this.noteImport(t("importTaken"));
+  }
+
+  private noteImport(text: string): void {
+    this.importNote = text;
+    window.clearTimeout(this.importNoteTimer);
+    this.importNoteTimer = window.setTimeout(() => {
+      this.importNote = "";
+      if (this.open) this.render();
+    }, 15000);
+    if (this.open) this.render();
+  }
+
+  private async chooseImport(input: HTMLInputElement): Promise<void> {
+    const file = input.files?.[0];
+    input.value = "";
+    if (!file) return;
+    const go = await confirmLoss(this.root, t("importTitle"), t("importText", { name: file.name }), t("importGo"), t("cancel"));
+    if (go) this.importSave(new Uint8Array(await file.arrayBuffer()));
+    this.panel.querySelector<HTMLElement>('[data-setting="import"]')?.focus();
+  }
+
   private render(): void {
     const focused = document.activeElement instanceof HTMLElement ? document.activeElement.dataset.setting : undefined;
     const box = document.createElement("div");
@@ -91,19 +130,10 @@ export class SettingsPanel {
     const v = this.values;
     if (v) {
       const sound = this.section(box, "sound");
+      this.checkbox(sound, "musicMuted", `${t("music")}: ${t("mute")}`, v.musicMuted);
+      this.slider(sound, "musicVolume", `${t("music")}: ${t("volume")}`, v.musicVolume);
       this.checkbox(sound, "effectsMuted", `${t("effects")}: ${t("mute")}`, v.effectsMuted);
-      const label = document.createElement("label");
-      label.textContent = `${t("effects")}: ${t("volume")} `;
-      const range = document.createElement("input");
-      range.type = "range";
-      range.min = "0";
-      range.max = "100";
-      range.step = "5";
-      range.value = String(Math.round(v.effectsVolume * 100));
-      range.dataset.setting = "effectsVolume";
-      range.addEventListener("change", () => this.change({ effectsVolume: Number(range.value) / 100 }));
-      label.appendChild(range);
-      sound.appendChild(label);
+      this.slider(sound, "effectsVolume", `${t("effects")}: ${t("volume")}`, v.effectsVolume);
 
       const numbers = this.section(box, "numbers");
       const group = document.createElement("div");
@@ -161,7 +191,24 @@ export class SettingsPanel {
       exportButton.dataset.setting = "export";
       exportButton.textContent = t("exportSave");
       exportButton.addEventListener("click", () => this.send({ type: "export" }));
-      about.appendChild(exportButton);
+      const file = document.createElement("input");
+      file.type = "file";
+      file.hidden = true;
+      file.addEventListener("change", () => void this.chooseImport(file));
+      const importButton = document.createElement("button");
+      importButton.type = "button";
+      importButton.className = "settings-choice";
+      importButton.dataset.setting = "import";
+      importButton.textContent = t("importSave");
+      importButton.addEventListener("click", () => file.click());
+      about.append(exportButton, importButton, file);
+      if (this.importNote) {
+        const note = document.createElement("p");
+        note.className = "settings-note";
+        note.setAttribute("role", "status");
+        note.textContent = this.importNote;
+        about.appendChild(note);
+      }
     }
     const buttons = document.createElement("div");
     buttons.className = "dialog-buttons";
@@ -186,7 +233,26 @@ export class SettingsPanel {
     return s;
   }
 
-  private checkbox(section: HTMLElement, key: "effectsMuted" | "reduceMotion" | "vibration" | "reminders" | "hints", text: string, on: boolean): void {
+  private slider(section: HTMLElement, key: Level, text: string, level: number): void {
+    const label = document.createElement("label");
+    label.textContent = `${text} `;
+    const range = document.createElement("input");
+    range.type = "range";
+    range.min = "0";
+    range.max = "100";
+    range.step = "5";
+    range.value = String(Math.round(level * 100));
+    range.dataset.setting = key;
+    // Heard while the slider moves; kept once it is let go.
+    range.addEventListener("input", () => {
+      if (this.values) this.onChange({ ...this.values, [key]: Number(range.value) / 100 });
+    });
+    range.addEventListener("change", () => this.change({ [key]: Number(range.value) / 100 }));
+    label.appendChild(range);
+    section.appendChild(label);
+  }
+
+  private checkbox(section: HTMLElement, key: Switch, text: string, on: boolean): void {
     const label = document.createElement("label");
     label.className = "settings-check";
     const input = document.createElement("input");

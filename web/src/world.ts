@@ -136,7 +136,9 @@ export class World {
   private readonly widgets = new Map<number, Widget>();
   private readonly proxyMaterial = new THREE.MeshBasicMaterial({ visible: false });
   private readonly pulses = new Map<number, { start: number; duration: number }>();
-  // The player asked for less motion: no pulses, no particles.
+  // The player asked for less motion: no pulses, no particles, no bobbing
+  // badges or popping labels, and the camera goes straight to where the game
+  // puts it instead of gliding after it.
   calm = false;
   private readonly emitters = new Map<number, number>(); // id → particles owed
   private readonly particles: Particles;
@@ -260,6 +262,7 @@ export class World {
       if (!this.calm && trigger === "next" && this.model.get(id)?.state.name === "Seller") this.celebrate(id, "coins", 8);
       return;
     }
+    if (this.calm) return;
     const animator = this.model.component(id, "Animator");
     const speed = Math.max(0.1, field(animator, "speed", 1));
     this.pulses.set(id, { start: performance.now(), duration: 350 / speed });
@@ -292,6 +295,9 @@ export class World {
     this.renderer.render(this.scene, this.camera);
   }
 
+  // How far the camera drawn last trailed where the game put it (for tests).
+  cameraLag = 0;
+
   // For the benchmark: what one frame costs the GPU.
   get stats(): { calls: number; triangles: number; particles: number } {
     const r = this.renderer.info.render;
@@ -307,8 +313,9 @@ export class World {
     f.dt = step;
     if (this.cameraTarget.placed) {
       const d = this.camera.position.distanceTo(this.cameraTarget.position);
-      if (d > JUMP * 3) this.camera.position.copy(this.cameraTarget.position);
+      if (d > JUMP * 3 || this.calm) this.camera.position.copy(this.cameraTarget.position);
       else this.camera.position.lerp(this.cameraTarget.position, k);
+      this.cameraLag = this.camera.position.distanceTo(this.cameraTarget.position);
     }
     for (const [id, v] of this.visuals) {
       if (!v.group.visible) continue;
@@ -321,7 +328,9 @@ export class World {
       const speed = dt > 0 ? moved.length() / dt : 0;
       v.speed += (speed - v.speed) * Math.min(1, dt * 8);
       if (speed > 0.2) v.heading = Math.atan2(moved.x, moved.z);
-      if (v.badge) {
+      if (v.badge && this.calm) {
+        v.group.scale.copy(v.baseScale);
+      } else if (v.badge) {
         const b = 1 + 0.12 * Math.sin(clock.t * 6);
         v.group.scale.copy(v.baseScale).multiplyScalar(b);
         v.group.position.y += Math.sin(clock.t * 3) * 0.06;
@@ -362,7 +371,7 @@ export class World {
       }
       // A label that just appeared pops in.
       const age = clock.t - w.born;
-      if (age < 0.3 && !clock.still) {
+      if (age < 0.3 && !clock.still && !this.calm) {
         const pop = 1 + Math.sin((age / 0.3) * Math.PI) * 0.35;
         w.sprite.scale.multiplyScalar(pop / (w.sprite.userData.pop ?? 1));
         w.sprite.userData.pop = pop;

@@ -1,6 +1,6 @@
 // Backups through the page: a damaged save is offered its backups, one is
-// restored (the damaged file kept aside), and the save downloads from the
-// settings.
+// restored (the damaged file kept aside), the save downloads from the
+// settings, and a save file comes in from them.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -68,6 +68,61 @@ test("backups: a damaged save is restored from a backup through the page, and th
       assert.equal(readFileSync(file).subarray(0, 15).toString(), "SQLite format 3");
       const dump = execFileSync(dulcoraBinary(), ["script", "--save", file, "-"], { input: "store get _money\n" }).toString();
       assert.match(dump, /"value":"4321"/);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await game.stop();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("import: a native save comes in through the page; a file that is no save is refused and the game goes on", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-import-"));
+  const save = join(dir, "save.db");
+  const native = join(dir, "native.db");
+  try {
+    execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], { input: "store set _money string 4321\nstart\nquit\n" });
+    execFileSync(dulcoraBinary(), ["script", "--save", native, "-"], { input: "store set _money string 250000\nstart\nquit\n" });
+    const game = await startGame({ save });
+    try {
+      const { page, context, errors } = await openPage(browser, game.url);
+      await page.waitForFunction((p) => window.dulcora.textOf(p) === "4.3K", MONEY);
+      const bringIn = async (file) => {
+        await page.getByRole("button", { name: "Settings" }).click();
+        const picked = page.waitForEvent("filechooser");
+        await page.getByRole("button", { name: "Import a save" }).click();
+        await (await picked).setFiles(file);
+        // Asked first: importing replaces the save played.
+        const ask = page.getByRole("alertdialog", { name: "Play on this save?" });
+        await ask.waitFor();
+        await ask.getByRole("button", { name: "Import" }).click();
+      };
+
+      await bringIn(join(root, "host", "tests", "scripts", "not-a-save.bin"));
+      const note = page.getByRole("status").filter({ hasText: /That save was not taken: .*not a save/ });
+      await note.waitFor();
+      await screenshot(page, "import-refused");
+      // The game goes on on its own save.
+      const frame = await page.evaluate(() => window.dulcora.frame);
+      await page.waitForFunction((f) => window.dulcora.frame > f + 10, frame);
+      assert.equal(await page.evaluate((p) => window.dulcora.textOf(p), MONEY), "4.3K");
+      await page.keyboard.press("Escape");
+
+      const reloaded = page.waitForEvent("load");
+      await bringIn(native);
+      await reloaded;
+      await waitForScene(page).catch((e) => {
+        throw new Error(`${e}\n${game.output()}`);
+      });
+      await page.waitForFunction((p) => window.dulcora.textOf(p) === "250K", MONEY);
+      await screenshot(page, "import-taken");
+      // The save it replaced is among the backups.
+      const held = readdirSync(`${save}.backups`).map((f) =>
+        execFileSync(dulcoraBinary(), ["script", "--save", join(`${save}.backups`, f), "-"], { input: "store get _money\n" }).toString(),
+      );
+      assert.ok(held.some((d) => /"value":"4321"/.test(d)), held.join("\n"));
       assert.deepEqual(errors, []);
       await context.close();
     } finally {

@@ -6,6 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -136,6 +137,50 @@ export async function tapObject(page, path) {
   const point = await page.evaluate((p) => window.dulcora.screenPointOf(p), path);
   if (!point) throw new Error(`${path} is not on screen`);
   await page.mouse.click(point.x, point.y);
+}
+
+// True once the object is drawn inside the page, clear of the HUD's bands
+// (`bottom` pixels at the foot: the bottom HUD, by default).
+export const onScreen = (page, path, bottom = 200) =>
+  page.evaluate(
+    ([p, b]) => {
+      const q = window.dulcora.screenPointOf(p);
+      return !!q && q.x > 20 && q.y > 120 && q.x < window.innerWidth - 20 && q.y < window.innerHeight - b;
+    },
+    [path, bottom],
+  );
+
+// Drags the world sideways until the object is on screen.
+export async function panTo(page, path, direction = 1, bottom = 200) {
+  const { width, height } = page.viewportSize();
+  for (let k = 0; k < 12 && !(await onScreen(page, path, bottom)); ++k) {
+    const from = { x: width * (direction > 0 ? 0.8 : 0.2), y: height * 0.45 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let s = 1; s <= 12; ++s) {
+      await page.mouse.move(from.x - direction * width * 0.05 * s, from.y);
+      await page.waitForTimeout(25);
+    }
+    await page.mouse.up();
+    await page.waitForTimeout(600);
+  }
+  assert.ok(await onScreen(page, path, bottom), `${path} did not come on screen`);
+}
+
+// Taps an object in the world once the camera has come to rest and the
+// object is what a tap there lands on.
+export async function tapWhenStill(page, path) {
+  let last;
+  for (let k = 0; k < 40; ++k) {
+    const point = await page.evaluate((p) => window.dulcora.screenPointOf(p), path);
+    if (point && last && Math.hypot(point.x - last.x, point.y - last.y) < 1.5) {
+      const hit = await page.evaluate(([x, y]) => window.dulcora.pickAt(x, y), [point.x, point.y]);
+      if (hit?.path === path) return page.mouse.click(point.x, point.y);
+    }
+    last = point;
+    await page.waitForTimeout(250);
+  }
+  await tapObject(page, path);
 }
 
 export async function screenshot(page, name) {

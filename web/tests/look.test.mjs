@@ -19,10 +19,11 @@ import {
   lateGameCommands,
   launchBrowser,
   makeSave,
+  panTo,
   root,
   screenshot,
   startGame,
-  tapObject,
+  tapWhenStill,
   ui,
   waitForScene,
 } from "./harness.mjs";
@@ -110,50 +111,6 @@ test("the showroom of the game's models looks as reviewed, on a phone and on a d
     game.cleanup();
   }
 });
-
-// True once the object is drawn inside the page, clear of the interface
-// along its top and bottom (`bottom` pixels).
-const onScreen = (page, path, bottom = 200) =>
-  page.evaluate(
-    ([p, b]) => {
-      const q = window.dulcora.screenPointOf(p);
-      return !!q && q.x > 20 && q.y > 120 && q.x < window.innerWidth - 20 && q.y < window.innerHeight - b;
-    },
-    [path, bottom],
-  );
-
-// Drags the world sideways until the object is on screen.
-async function panTo(page, path, direction = 1, bottom = 200) {
-  const { width, height } = page.viewportSize();
-  for (let k = 0; k < 12 && !(await onScreen(page, path, bottom)); ++k) {
-    const from = { x: width * (direction > 0 ? 0.8 : 0.2), y: height * 0.45 };
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    for (let s = 1; s <= 12; ++s) {
-      await page.mouse.move(from.x - direction * width * 0.05 * s, from.y);
-      await page.waitForTimeout(25);
-    }
-    await page.mouse.up();
-    await page.waitForTimeout(600);
-  }
-  assert.ok(await onScreen(page, path, bottom), `${path} did not come on screen`);
-}
-
-// Taps an object in the world once the camera has come to rest and the
-// object is what a tap there lands on.
-async function tapWhenStill(page, path) {
-  let last;
-  for (let k = 0; k < 40; ++k) {
-    const point = await page.evaluate((p) => window.dulcora.screenPointOf(p), path);
-    if (point && last && Math.hypot(point.x - last.x, point.y - last.y) < 1.5) {
-      const hit = await page.evaluate(([x, y]) => window.dulcora.pickAt(x, y), [point.x, point.y]);
-      if (hit?.path === path) return page.mouse.click(point.x, point.y);
-    }
-    last = point;
-    await page.waitForTimeout(250);
-  }
-  await tapObject(page, path);
-}
 
 // Opens a window, pictures it and closes it again.
 async function pictureWindow(page, window, open, name) {

@@ -289,6 +289,15 @@ describe("the standalone game on a phone", () => {
     await chooser(join(root, "host", "tests", "scripts", "not-a-save.bin"));
     await page.locator(".save-note").filter({ hasText: /not taken/ }).waitFor();
     assert.equal(await textOf(page, MONEY), money);
+    // The settings' Import goes to the same worker, asking first.
+    await page.getByRole("button", { name: "Settings" }).tap();
+    const picked = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Import a save" }).tap();
+    await (await picked).setFiles(join(root, "host", "tests", "scripts", "not-a-save.bin"));
+    await page.getByRole("alertdialog", { name: "Play on this save?" }).getByRole("button", { name: "Import" }).tap();
+    await page.getByRole("status").filter({ hasText: /That save was not taken/ }).waitFor();
+    assert.equal(await textOf(page, MONEY), money);
+    await page.getByRole("dialog", { name: "Settings" }).getByRole("button", { name: "Close" }).tap();
 
     const native = join(work, "native.db");
     const [shown] = nativeScript(native, ["start", "call /Systems/Wallet Wallet.SetMoney 4321", "frames 2", `text ${MONEY}`, "quit"]).slice(-1);

@@ -1,6 +1,8 @@
 // Every window the game opens passes axe (no serious or critical WCAG 2 A/AA
 // fault) with the page's own reports on it: the daily bonus, the offline
-// earnings with their report and question, the line's machine and truck windows.
+// earnings with their report and question, the line's machine, truck and
+// hiring windows, the main storage's, the shop's seller, manager and
+// expansion windows, and the level's rewards.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -8,7 +10,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { dulcoraBinary, launchBrowser, makeSave, openPage, panTo, root, screenshot, startGame, tapObject, tapWhenStill, ui } from "./harness.mjs";
 
 const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -75,6 +77,74 @@ test("windows: daily, offline and the line's upgrade windows pass axe", { skip: 
       await screenshot(page, `window-${window.split("/").pop()}`);
       await page.keyboard.press("Escape");
       await ui(page, window).waitFor({ state: "hidden" });
+    }
+    for (const [where, found] of Object.entries(seen)) assert.deepEqual(found, [], `${where}: ${JSON.stringify(found, null, 1)}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("windows: hiring, the main storage, the shop's windows and the level's rewards pass axe", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-windows-"));
+  // The tutorial done, nobody hired, money for everything and experience
+  // enough for level 4, whose reward has a window of its own.
+  const save = makeSave(join(dir, "save.db"), [
+    "store set TutorialDone int 1",
+    "store set Tutorial int 1",
+    "store set Arrow_Pointer int 1",
+    "store set _level int 3",
+    "store set _money string 90000000",
+    "store set _currLevelExp string 999999999999",
+  ]);
+  const game = await startGame({ save });
+  try {
+    const { page, context, errors } = await openPage(browser, game.url, undefined, axeSource);
+    const seen = {};
+    const daily = ui(page, "/Ui/Windows/Daily");
+    await page.waitForTimeout(1500);
+    if (await daily.isVisible()) {
+      await ui(page, "/Ui/Windows/Daily/Close").click();
+      await daily.waitFor({ state: "hidden" });
+    }
+    const check = async (window, open) => {
+      await open();
+      await ui(page, window).waitFor({ state: "visible" });
+      await page.waitForTimeout(700); // the window's opening settles
+      seen[window] = await violations(page);
+      await screenshot(page, `window-${window.split("/").pop()}`);
+    };
+    const closed = async (window) => {
+      await page.keyboard.press("Escape");
+      await ui(page, window).waitFor({ state: "hidden" });
+    };
+
+    await check("/Ui/Windows/HireFactory", () => tapWhenStill(page, "/Factory/Line0/Storage/HireButton"));
+    await closed("/Ui/Windows/HireFactory");
+
+    // The level-up's message, which goes by itself, and level 4's reward.
+    const levelUp = ui(page, "/Ui/Hud/LevelUp");
+    await levelUp.waitFor({ state: "visible" });
+    await levelUp.click();
+    await ui(page, "/Ui/Windows/AllReward").waitFor({ state: "visible" });
+    seen["/Ui/Windows/AllReward"] = await violations(page);
+    await ui(page, "/Ui/Windows/AllReward").waitFor({ state: "hidden" });
+    await check("/Ui/Windows/Reward", async () => undefined);
+    await ui(page, "/Ui/Windows/Reward/Claim").click();
+    await ui(page, "/Ui/Windows/Reward").waitFor({ state: "hidden" });
+
+    // The expansion's sign stands low on the screen, above the bottom HUD.
+    for (const [sign, window, bottom] of [
+      ["/Logistics/MainStorage/Upgrade", "/Ui/Windows/MainStorage", 200],
+      ["/Shop/Line0/UpgradeSeller", "/Ui/Windows/Seller", 200],
+      ["/Shop/Line0/HireManager", "/Ui/Windows/ShopManager", 200],
+      ["/Shop/ExpandButton", "/Ui/Windows/Expand", 120],
+    ]) {
+      await panTo(page, sign, 1, bottom);
+      await check(window, () => tapWhenStill(page, sign));
+      await closed(window);
     }
     for (const [where, found] of Object.entries(seen)) assert.deepEqual(found, [], `${where}: ${JSON.stringify(found, null, 1)}`);
     assert.deepEqual(errors, []);

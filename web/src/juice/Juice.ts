@@ -36,6 +36,8 @@ export class Juice {
   private money: { from: number; to: Figure; t: number; text: string } | undefined;
   private shown = "";
   private level = "";
+  // Less motion (the player's setting or the system's): no sparks, no confetti.
+  calm = false;
 
   constructor(
     private readonly ui: HTMLElement,
@@ -125,7 +127,7 @@ export class Juice {
   // A few sparks flying off an interface element.
   sparkle(id: number): void {
     const element = this.ui.querySelector<HTMLElement>(`.ui[data-id="${id}"]`);
-    if (!element || element.hidden || matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    if (!element || element.hidden || this.calm) return;
     for (let i = 0; i < 10; ++i) {
       const spark = document.createElement("i");
       spark.className = "spark";
@@ -139,7 +141,7 @@ export class Juice {
 
   // Paper confetti falling over the whole screen.
   confetti(n: number): void {
-    if (matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    if (this.calm) return;
     const layer = document.createElement("div");
     layer.className = "confetti";
     const colors = ["#e8577e", "#ffd166", "#7fd1b9", "#9fd3f0", "#c084fc", "#f4b63a"];

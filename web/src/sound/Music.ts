@@ -17,6 +17,8 @@ const MELODY = [
 ];
 
 const hz = (midi: number) => 440 * Math.pow(2, (midi - 69) / 12);
+// The loop's loudness at full volume: a bed under the effects.
+const LOUDNESS = 0.05;
 
 export class Music {
   private readonly out: GainNode;
@@ -26,8 +28,17 @@ export class Music {
 
   constructor(private readonly ctx: AudioContext, destination: AudioNode) {
     this.out = ctx.createGain();
-    this.out.gain.value = 0.05;
+    this.out.gain.value = LOUDNESS;
     this.out.connect(destination);
+  }
+
+  // The player's volume, 0 (silent) to 1, heard within a few milliseconds.
+  set level(level: number) {
+    this.out.gain.setTargetAtTime(LOUDNESS * Math.max(0, Math.min(1, level)), this.ctx.currentTime, 0.02);
+  }
+
+  get level(): number {
+    return this.out.gain.value / LOUDNESS;
   }
 
   start(): void {
