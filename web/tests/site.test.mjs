@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, root, screenshot, startGame, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, pageErrors, root, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
 const SITE = join(root, "build", "site");
 const MONEY = "/Ui/Hud/Money";
@@ -22,15 +22,13 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 
 if (!existsSync(join(SITE, "sw.js"))) throw new Error(`no standalone site in ${SITE}: run make site`);
 
-let browser;
 let game;
 const work = mkdtempSync(join(tmpdir(), "dulcora-site-"));
+useBrowser();
 before(async () => {
-  browser = await launchBrowser();
   game = await startGame({ args: ["--site"] });
 });
 after(async () => {
-  await browser?.close();
   if (game) {
     await game.stop();
     game.cleanup();
@@ -49,11 +47,7 @@ async function waitForGame(page) {
 
 async function openPhone(context) {
   const page = await context.newPage();
-  const errors = [];
-  page.on("console", (m) => {
-    if (m.type() === "error") errors.push(m.text());
-  });
-  page.on("pageerror", (e) => errors.push(String(e)));
+  const errors = pageErrors(page);
   await page.goto(game.url);
   await waitForGame(page);
   return { page, errors };

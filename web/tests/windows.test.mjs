@@ -1,30 +1,18 @@
 // Every window the game opens passes axe (no serious or critical WCAG 2 A/AA
 // fault) with the page's own reports on it: the daily bonus, the offline
 // earnings with their report and question, the line's machine and truck windows.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, localIso, openPage, screenshot, startGame, tapObject, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-function localIso(d) {
-  const p = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
+useBrowser(hasScene);
 
 async function violations(page) {
   return page.evaluate(async () => {
