@@ -5,6 +5,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +34,18 @@ class ExampleSaveTest : public ::testing::Test {
     return std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The program with the demo components, which the example scene needs:
+  // DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN; empty
+  // when neither is set.
+  static std::string ExampleProgram() {
+    if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
+    const char* shipped = std::getenv("DULCORA_BIN");
+    if (shipped == nullptr) return {};
+    const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
+    EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
+    return beside.string();
+  }
 
   std::filesystem::path dir_;
   TypeRegistry types_;

@@ -200,17 +200,6 @@ TEST_F(SaveSafetyTest, ABadSceneLeavesNoSaveBehind) {
   EXPECT_FALSE(fs::exists(save_ + ".lock"));
 }
 
-// The program with the demo components, which the example scene needs:
-// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
-std::string ExampleProgram() {
-  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
-  const char* shipped = std::getenv("DULCORA_BIN");
-  if (shipped == nullptr) return {};
-  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
-  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
-  return beside.string();
-}
-
 // The real program on a pipe, as a tool would drive it.
 class Driver {
  public:
