@@ -12,7 +12,6 @@ import {
   hasScene,
   localIso,
   openPage,
-  root,
   screenshot,
   startGame,
   tapObject,
