@@ -9,10 +9,6 @@ enable_language(C)
 # 15.2, Node 17 and later): the JavaScript-based ones cost a trip out of the
 # module at every call that may throw.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
-add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-if(DULCORA_WERROR)
-  add_compile_options(-Werror)
-endif()
 
 # Header-only libraries come from the machine's include directory, linked in
 # one by one (the whole of /usr/include would shadow Emscripten's libc).
@@ -40,19 +36,6 @@ target_compile_options(dulcora_sqlite PRIVATE -w)
 target_compile_definitions(dulcora_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=16
   SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=65536)
-
-set(DULCORA_FOLDERS platform host services core production logistics shop upgrades progression
-    monetisation analytics presentation)
-# Native services that a browser cannot run; their browser counterparts are
-# chosen in their place.
-set(DULCORA_NATIVE_ONLY "/(CurlHttpClient)\\.cpp$")
-set(DULCORA_SOURCES)
-foreach(folder IN LISTS DULCORA_FOLDERS)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*.cpp)
-  list(FILTER found EXCLUDE REGEX "/tests/")
-  list(FILTER found EXCLUDE REGEX "${DULCORA_NATIVE_ONLY}")
-  list(APPEND DULCORA_SOURCES ${found})
-endforeach()
 
 add_library(dulcora_lib STATIC ${DULCORA_SOURCES})
 target_include_directories(dulcora_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -113,14 +96,4 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/dulcora-driver CONTENT
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
   WORLD_EXECUTE)
 enable_testing()
-file(GLOB_RECURSE DULCORA_GOLDEN CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/scripts/*.script)
-list(FILTER DULCORA_GOLDEN EXCLUDE REGEX "/(build|node_modules)/")
-foreach(script IN LISTS DULCORA_GOLDEN)
-  get_filename_component(name ${script} NAME_WE)
-  get_filename_component(dir ${script} DIRECTORY)
-  file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${dir})
-  string(REPLACE "/" "." prefix ${rel})
-  add_test(NAME wasm.golden.${prefix}.${name}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/golden ${CMAKE_BINARY_DIR}/dulcora-driver ${script}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-endforeach()
+dulcora_golden_tests(wasm.golden ${CMAKE_BINARY_DIR}/dulcora-driver ${CMAKE_BINARY_DIR}/dulcora-driver)

@@ -5,11 +5,20 @@
 
 namespace dulcora {
 
-namespace {
+SimulatedAdNetwork::SimulatedAdNetwork(Mode mode, const Config& config, Random* random)
+    : mode_(mode), config_(config), random_(random) {}
+
+SimulatedAdNetwork SimulatedAdNetwork::Simulated(const Config& config, Random& random) {
+  return SimulatedAdNetwork(Mode::Simulated, config, &random);
+}
+
+SimulatedAdNetwork SimulatedAdNetwork::Scripted() {
+  return SimulatedAdNetwork(Mode::Scripted, Config{}, nullptr);
+}
 
 // Our own names for the call log; the platform's name table belongs to the
 // platform layer.
-const char* EventLabel(RewardedAdEvent event) {
+const char* SimulatedAdNetwork::EventLabel(RewardedAdEvent event) {
   switch (event) {
     case RewardedAdEvent::Loaded:
       return "Loaded";
@@ -27,19 +36,6 @@ const char* EventLabel(RewardedAdEvent event) {
       return "FailedToDisplay";
   }
   return "Unknown";
-}
-
-}  // namespace
-
-SimulatedAdNetwork::SimulatedAdNetwork(Mode mode, const Config& config, Random* random)
-    : mode_(mode), config_(config), random_(random) {}
-
-SimulatedAdNetwork SimulatedAdNetwork::Simulated(const Config& config, Random& random) {
-  return SimulatedAdNetwork(Mode::Simulated, config, &random);
-}
-
-SimulatedAdNetwork SimulatedAdNetwork::Scripted() {
-  return SimulatedAdNetwork(Mode::Scripted, Config{}, nullptr);
 }
 
 void SimulatedAdNetwork::SetSdkKey(const std::string& key) {

@@ -85,6 +85,10 @@ class SimulatedAdNetwork final : public RewardedAds {
   // The SDK key is never recorded, only its length.
   std::vector<std::string> TakeCalls();
 
+  // An event's name in the call log ("Subscribe Loaded"), as the enumerator
+  // is spelled.
+  static const char* EventLabel(RewardedAdEvent event);
+
   // A new application run: drops every subscription, the pending
   // initialisation callbacks and the undelivered events (their receivers are
   // gone), and the SDK starts over uninitialised with no ads. The call log

@@ -19,15 +19,6 @@
 #include "upgrades/UpgradesManager.h"
 
 namespace dulcora {
-namespace {
-
-template <class T>
-T* At(std::vector<Ref<T>>& list, std::int32_t id) {
-  if (id < 0 || static_cast<std::size_t>(id) >= list.size()) return nullptr;
-  return list[static_cast<std::size_t>(id)].get();
-}
-
-}  // namespace
 
 void BulkUpgrade::Fields(FieldVisitor& f) {
   f("window", window);
@@ -50,18 +41,18 @@ double BulkUpgrade::PriceAhead(std::int32_t ahead) {
   // Each as its window charges it: the seller window its own price field
   // (widened from single precision), the others the object's price.
   if (auto* seller = w->GetComponent<UpgradesManager>()) {
-    ShopLine* line = At(seller->_shopLine, seller->_id);
+    ShopLine* line = seller->Line();
     if (line == nullptr) return -1;
     if (ahead == 0) return seller->priceUpgrade;
     return static_cast<double>(static_cast<float>(line->CostAtLevel(line->LevelSeller() + ahead)));
   }
   if (auto* factory = w->GetComponent<UpgradeFactory>()) {
-    ItemsCreator* machine = At(factory->_itemsCreator, factory->_id);
+    ItemsCreator* machine = factory->Machine();
     if (machine == nullptr) return -1;
     return ahead == 0 ? machine->CostUpgrade() : machine->CostAtLevel(machine->_itemLevel + ahead);
   }
   if (auto* trucks = w->GetComponent<CarStorageUpgrade>()) {
-    CarStorage* truck = At(trucks->car, trucks->_id);
+    CarStorage* truck = trucks->Truck();
     if (truck == nullptr) return -1;
     return static_cast<double>(ahead == 0 ? truck->CostUpgrade()
                                           : truck->CostAtLevel(truck->GetCarLevel() + ahead));

@@ -55,9 +55,10 @@ class CarStorageUpgrade final : public Component {
   Ref<AudioManager> _audioManager;
   std::int32_t progressCarValue = 0;
 
- private:
   // The truck of line _id, or none for an index the scene lacks.
   CarStorage* Truck();
+
+ private:
   double Balance();
 };
 

@@ -53,9 +53,10 @@ class UpgradeFactory final : public Component {
   Ref<AudioManager> _audioManager;
   Ref<GameUI> _gameUI;
 
- private:
   // The machine of line _id, or none for an index the scene lacks.
   ItemsCreator* Machine();
+
+ private:
   double Balance();
 };
 

@@ -73,9 +73,10 @@ class UpgradesManager final : public Component {
   Ref<Tutorial> _tutorial;
   Ref<GameUI> _gameUI;
 
- private:
   // The shop line with index _id, or none for an index the scene lacks.
   ShopLine* Line();
+
+ private:
   double Balance();
 };
 

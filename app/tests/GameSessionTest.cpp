@@ -1,37 +1,24 @@
 #include "app/GameSession.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/TypeRegistry.h"
-#include "host/tests/example/ExampleComponents.h"
+#include "app/tests/ExampleSaveTest.h"
 #include "platform/Localization.h"
 #include "services/SqliteStore.h"
 
 namespace dulcora {
 namespace {
 
-class GameSessionTest : public ::testing::Test {
+class GameSessionTest : public ExampleSaveTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dulcora-session-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    RegisterHostComponents(types_);
-    RegisterExampleComponents(types_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // A started session on the test's save, as `dulcora play` makes one.
   std::unique_ptr<GameSession> Open(const std::string& culture, bool savedCulture) {
     SessionOptions o;
-    o.scenePath = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
-    o.savePath = (dir_ / "save.db").string();
+    o.scenePath = ExampleScene();
+    o.savePath = Path("save.db");
     o.culture = culture;
     o.savedCulture = savedCulture;
     std::string error;
@@ -50,9 +37,6 @@ class GameSessionTest : public ::testing::Test {
   static std::string Term(GameSession& s, const char* key) {
     return s.app().services().localization->Term(key);
   }
-
-  std::filesystem::path dir_;
-  TypeRegistry types_;
 };
 
 TEST_F(GameSessionTest, AChosenLanguageStartsWithTheNextRunAndStaysWithTheSave) {
@@ -95,7 +79,7 @@ TEST_F(GameSessionTest, AChosenLanguageStartsWithTheNextRunAndStaysWithTheSave) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.culture + (c.savedCulture ? " or the saved one" : "") + " " + c.record);
     if (!c.record.empty()) {
-      auto store = SqliteStore::Open((dir_ / "save.db").string(), why);
+      auto store = SqliteStore::Open(Path("save.db"), why);
       ASSERT_NE(store, nullptr) << why;
       store->SetRecord(GameSession::kCultureRecord, c.record);
       store->Commit();

@@ -31,9 +31,8 @@
 #include "app/GameSession.h"
 #include "app/PlayLoop.h"
 #include "app/PlayServer.h"
+#include "app/tests/ExampleSaveTest.h"
 #include "host/HostRecords.h"
-#include "host/TypeRegistry.h"
-#include "host/tests/example/ExampleComponents.h"
 #include "services/SqliteFaultVfs.h"
 #include "services/SqliteStore.h"
 
@@ -258,27 +257,22 @@ auto TextBecomes(std::uint64_t id, const std::string& text) {
   };
 }
 
-class PlayServerTest : public ::testing::Test {
+class PlayServerTest : public ExampleSaveTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dulcora-server-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    ExampleSaveTest::SetUp();
     std::filesystem::create_directories(dir_ / "web" / "assets");
     std::ofstream(dir_ / "web" / "index.html") << "<!doctype html><title>the client</title>";
     std::ofstream(dir_ / "web" / "assets" / "app.js") << "console.log('client')";
     std::ofstream(dir_ / "web" / ".hidden") << "hidden";
     std::ofstream(dir_ / "secret.txt") << "SECRET-OUTSIDE";
     std::filesystem::create_symlink(dir_ / "secret.txt", dir_ / "web" / "link-out");
-    RegisterHostComponents(types_);
-    RegisterExampleComponents(types_);
   }
 
   void TearDown() override {
     SqliteFaultVfs::SetDiskFull(false);
     Stop();
-    std::filesystem::remove_all(dir_);
+    ExampleSaveTest::TearDown();
   }
 
   void Start(std::string token = {}, std::string save = {}) {
@@ -294,7 +288,7 @@ class PlayServerTest : public ::testing::Test {
     port_ = server_->port();
 
     SessionOptions s;
-    s.scenePath = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+    s.scenePath = ExampleScene();
     s.savePath = std::move(save);
     s.scripted = false;
     session_ = GameSession::Create(std::move(s), types_, error);
@@ -322,8 +316,6 @@ class PlayServerTest : public ::testing::Test {
     return {std::move(c), scene.value_or(Json::object())};
   }
 
-  std::filesystem::path dir_;
-  TypeRegistry types_;
   std::unique_ptr<PlayServer> server_;
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<PlayLoop> loop_;
@@ -457,23 +449,12 @@ TEST_F(PlayServerTest, ThePagesHearWhenProgressIsNotBeingSaved) {
   EXPECT_EQ(store->GetInt("taps"), 2);
 }
 
-// The program with the demo components, which the example scene needs:
-// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
-std::string ExampleProgram() {
-  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
-  const char* shipped = std::getenv("DULCORA_BIN");
-  if (shipped == nullptr) return {};
-  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
-  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
-  return beside.string();
-}
-
 TEST_F(PlayServerTest, AKilledGameKeepsWhatAPageDidBeforeIt) {
   const std::string example = ExampleProgram();
   if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
   const char* bin = example.c_str();
   const std::string save = (dir_ / "save.db").string();
-  const std::string scene = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+  const std::string scene = ExampleScene();
   const std::string web = (dir_ / "web").string();
   std::vector<std::string> args = {bin,     "play", "--scene", scene, "--save",
                                    save,    "--port", "0",     "--web", web};

@@ -10,32 +10,18 @@
 
 #include "app/GameSession.h"
 #include "app/Recorder.h"
-#include "host/TypeRegistry.h"
-#include "host/tests/example/ExampleComponents.h"
+#include "app/tests/ExampleSaveTest.h"
 
 namespace dulcora {
 namespace {
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public ExampleSaveTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dulcora-replay-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    RegisterHostComponents(types_);
-    RegisterExampleComponents(types_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
   // Plays the example scene as the play loop does, writing it down: a few
   // frames, a tap on the counter, a pause, more frames.
   std::vector<std::string> Record() {
     SessionOptions o;
-    o.scenePath = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
+    o.scenePath = ExampleScene();
     o.savePath = Path("save.db");
     o.scripted = false;
     o.clockStart = DateTime::FromCivil(2026, 12, 23, 10);
@@ -80,9 +66,6 @@ class ReplayTest : public ::testing::Test {
     const int status = Replay::Run(Path("replay.jsonl"), types_, out, err);
     return {status, out.str() + err.str()};
   }
-
-  std::filesystem::path dir_;
-  TypeRegistry types_;
 };
 
 TEST_F(ReplayTest, ARecordedRunIsReproducedAndAChangedOneDiffersFromItsFirstCheckAfter) {

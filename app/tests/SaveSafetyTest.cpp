@@ -19,10 +19,9 @@
 
 #include "app/ScriptDriver.h"
 #include "app/GameSession.h"
+#include "app/tests/ExampleSaveTest.h"
 #include "services/SqliteFaultVfs.h"
 #include "services/SqliteStore.h"
-#include "host/TypeRegistry.h"
-#include "host/tests/example/ExampleComponents.h"
 
 extern "C" char** environ;
 
@@ -31,28 +30,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExample = std::string(DULCORA_SOURCE_DIR) + "/scene/example/example.json";
-
-class SaveSafetyTest : public ::testing::Test {
+class SaveSafetyTest : public ExampleSaveTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("dulcora-safety-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    save_ = (dir_ / "save.db").string();
-    RegisterHostComponents(types_);
-    RegisterExampleComponents(types_);
+    ExampleSaveTest::SetUp();
+    save_ = Path("save.db");
   }
   void TearDown() override {
     SqliteFaultVfs::SetDiskFull(false);
-    fs::remove_all(dir_);
+    ExampleSaveTest::TearDown();
   }
 
   SessionOptions Options(const std::string& save) const {
     SessionOptions s;
-    s.scenePath = kExample;
+    s.scenePath = ExampleScene();
     s.savePath = save;
     s.clockStart = DateTime::FromCivil(2026, 12, 23, 10, 0, 0);
     return s;
@@ -92,9 +83,7 @@ class SaveSafetyTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
   std::string save_;
-  TypeRegistry types_;
 };
 
 TEST_F(SaveSafetyTest, AFullDiskIsReportedAndWhatItHeldIsSavedOnceThereIsRoom) {
@@ -211,17 +200,6 @@ TEST_F(SaveSafetyTest, ABadSceneLeavesNoSaveBehind) {
   EXPECT_FALSE(fs::exists(save_ + ".lock"));
 }
 
-// The program with the demo components, which the example scene needs:
-// DULCORA_EXAMPLE_BIN, else dulcora_example beside DULCORA_BIN.
-std::string ExampleProgram() {
-  if (const char* bin = std::getenv("DULCORA_EXAMPLE_BIN")) return bin;
-  const char* shipped = std::getenv("DULCORA_BIN");
-  if (shipped == nullptr) return {};
-  const auto beside = std::filesystem::path(shipped).parent_path() / "dulcora_example";
-  EXPECT_TRUE(std::filesystem::exists(beside)) << beside << " is not built";
-  return beside.string();
-}
-
 // The real program on a pipe, as a tool would drive it.
 class Driver {
  public:
@@ -275,7 +253,7 @@ TEST_F(SaveSafetyTest, AFramesChangesAreInTheSaveBeforeTheNextFrame) {
   const std::string example = ExampleProgram();
   if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
   const char* bin = example.c_str();
-  Driver driver({bin, "script", "--scene", kExample, "--save", save_, "-"});
+  Driver driver({bin, "script", "--scene", ExampleScene(), "--save", save_, "-"});
   // A credit, one frame, then a query that answers once the frame is over.
   const std::string answer = driver.Ask("press /Ui/AddFive\npress /Ui/AddFive\nframes 1\nclock\n");
   ASSERT_NE(answer.find("\"cmd\":\"clock\""), std::string::npos) << answer;
@@ -288,10 +266,10 @@ TEST_F(SaveSafetyTest, ASecondProgramOnTheSaveExitsWithoutTouchingIt) {
   const std::string example = ExampleProgram();
   if (example.empty()) GTEST_SKIP() << "neither DULCORA_EXAMPLE_BIN nor DULCORA_BIN names a program";
   const char* bin = example.c_str();
-  Driver first({bin, "script", "--scene", kExample, "--save", save_, "-"});
+  Driver first({bin, "script", "--scene", ExampleScene(), "--save", save_, "-"});
   ASSERT_NE(first.Ask("press /Ui/AddFive\nframes 1\nclock\n").find("clock"), std::string::npos);
   const std::string before = Bytes(save_);
-  const std::string command = std::string(bin) + " script --scene " + kExample + " --save " +
+  const std::string command = std::string(bin) + " script --scene " + ExampleScene() + " --save " +
                               save_ + " - >/dev/null 2>&1 <<'EOF'\nstore set taps int 1\nEOF";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -30,26 +30,6 @@ const RewardedAdEvent kAllEvents[] = {
     RewardedAdEvent::FailedToDisplay,
 };
 
-std::string Label(RewardedAdEvent event) {
-  switch (event) {
-    case RewardedAdEvent::Loaded:
-      return "Loaded";
-    case RewardedAdEvent::LoadFailed:
-      return "LoadFailed";
-    case RewardedAdEvent::Displayed:
-      return "Displayed";
-    case RewardedAdEvent::Clicked:
-      return "Clicked";
-    case RewardedAdEvent::RevenuePaid:
-      return "RevenuePaid";
-    case RewardedAdEvent::Hidden:
-      return "Hidden";
-    case RewardedAdEvent::FailedToDisplay:
-      return "FailedToDisplay";
-  }
-  return "?";
-}
-
 // Hears every event as "Event unit" (plus " code" for errors).
 struct Recorder {
   std::vector<std::string> heard;
@@ -57,7 +37,7 @@ struct Recorder {
     for (const RewardedAdEvent event : kAllEvents) {
       ads.Subscribe(event, [this](RewardedAdEvent e, const std::string& unit, const AdInfo& info,
                                   const AdError& error) {
-        std::string line = Label(e) + " " + unit;
+        std::string line = std::string(SimulatedAdNetwork::EventLabel(e)) + " " + unit;
         if (error.code != 0) line += " " + std::to_string(error.code);
         EXPECT_EQ(info.adUnitId, unit);
         heard.push_back(line);

@@ -1,24 +1,16 @@
 // Every player: axe-core finds no serious or critical fault on the HUD, the
 // page's own panels and the game's windows; the controls work from the
 // keyboard and the HUD speaks through a live region.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join } from "node:path";
-import { launchBrowser, openPage, root, screenshot, startGame, ui } from "./harness.mjs";
+import { browser, hasScene, openPage, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 // Given to the page before its own scripts: its CSP allows no script added later.
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 // The serious and critical violations of WCAG 2 A and AA on what is shown.
 async function violations(page) {

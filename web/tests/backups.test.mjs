@@ -1,24 +1,17 @@
 // Backups through the page: a damaged save is offered its backups, one is
 // restored (the damaged file kept aside), the save downloads from the
 // settings, and a save file comes in from them.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, ui, waitForScene } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, openPage, root, screenshot, startGame, useBrowser, waitForScene } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MONEY = "/Ui/Hud/Money";
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 test("backups: a damaged save is restored from a backup through the page, and the save exports", { skip: !hasScene && "no game scene yet" }, async () => {
   const dir = mkdtempSync(join(tmpdir(), "dulcora-backups-"));

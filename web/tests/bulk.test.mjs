@@ -1,22 +1,15 @@
 // ×10 and Max in an upgrade window, played through the page.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, openPage, screenshot, startGame, tapObject, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const SELLER_WINDOW = "/Ui/Windows/Seller";
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 test("×10 buys ten seller levels at the price it shows, Max what the rest covers", { skip: !hasScene && "no game scene yet" }, async () => {
   const dir = mkdtempSync(join(tmpdir(), "dulcora-bulk-"));

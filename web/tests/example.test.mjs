@@ -1,18 +1,11 @@
 // The example scene played in headless Chromium through the real page: the
 // canvas, the interface, a reload, a server restart.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { exampleBinary, launchBrowser, openPage, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
+import { browser, exampleBinary, openPage, screenshot, startGame, tapObject, ui, useBrowser, waitForScene } from "./harness.mjs";
 
 const scene = "scene/example/example.json";
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser();
 
 const label = (page) => ui(page, "/Ui/CounterLabel");
 

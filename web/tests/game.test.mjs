@@ -3,22 +3,23 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
+  browser,
   dulcoraBinary,
-  launchBrowser,
+  hasScene,
+  localIso,
   openPage,
-  root,
   screenshot,
   startGame,
   tapObject,
   ui,
+  useBrowser,
   waitForScene,
 } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MONEY = "/Ui/Hud/Money";
 const MACHINE = "/Factory/Line0/Machine";
 const LINE_STORAGE_COUNT = "/Factory/Line0/Storage/Count";
@@ -32,13 +33,7 @@ const MANAGER_WINDOW = "/Ui/Windows/ShopManager";
 const MACHINE_UPGRADE = "/Factory/Line0/UpgradeMachine";
 const MACHINE_WINDOW = "/Ui/Windows/Factory";
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 const textOf = (page, path) => page.evaluate((p) => window.dulcora.textOf(p), path);
 
@@ -499,9 +494,7 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
   before(async () => {
     dir = mkdtempSync(join(tmpdir(), "dulcora-reminders-"));
     const save = join(dir, "save.db");
-    const d = new Date(Date.now() - 24 * 3600 * 1000);
-    const p = (n) => String(n).padStart(2, "0");
-    const dayAgo = `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:00`;
+    const dayAgo = localIso(new Date(Date.now() - 24 * 3600 * 1000));
     execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", dayAgo, "-"], { input: "start\nquit\n" });
     game = await startGame({ save });
   });

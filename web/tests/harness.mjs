@@ -1,5 +1,19 @@
 // Starts `dulcora play` on a free port with a save of its own, and a headless
 // Chromium (Debian's, never a downloaded one) to play it through the page.
+//
+// A test file shares one Chromium among its tests:
+//   import { browser, hasScene, openPage, startGame, useBrowser } from "./harness.mjs";
+//   useBrowser(hasScene);
+//   test("…", { skip: !hasScene && "no game scene yet" }, async () => {
+//     const game = await startGame();
+//     try {
+//       const { page, context, errors } = await openPage(browser, game.url);
+//       …
+//     } finally {
+//       await game.stop();
+//       game.cleanup();
+//     }
+//   });
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
@@ -7,10 +21,14 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const artifacts = join(root, "build", "web-artifacts");
+// The game's own scene (scene/generate.py writes it); the tests that play the
+// game are skipped without it.
+export const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 
 export function dulcoraBinary() {
   const bin = process.env.DULCORA_BIN ?? join(root, "build", "default", "dulcora");
@@ -98,6 +116,22 @@ export async function startGame({ scene, save, port, args = [], bin, record = fa
   };
 }
 
+// The Chromium this file's tests share, once useBrowser's hook has launched it.
+export let browser;
+
+// Launches the shared Chromium before the file's first test and closes it
+// after its last. `when` false (or a function that answers false in the hook)
+// launches none, for a file whose tests are all skipped.
+export function useBrowser(when = true) {
+  before(async () => {
+    if (typeof when === "function" ? when() : when) browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    browser = undefined;
+  });
+}
+
 export async function launchBrowser() {
   const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=no-user-gesture-required"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
@@ -110,14 +144,20 @@ export async function openPage(browser, url, viewport = { width: 432, height: 76
   const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
+  const errors = pageErrors(page);
+  await page.goto(url);
+  await waitForScene(page);
+  return { page, context, errors };
+}
+
+// The page's console errors and uncaught errors from now on, as they come.
+export function pageErrors(page) {
   const errors = [];
   page.on("console", (m) => {
     if (m.type() === "error") errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(url);
-  await waitForScene(page);
-  return { page, context, errors };
+  return errors;
 }
 
 export async function waitForScene(page, run) {
@@ -188,6 +228,12 @@ export async function screenshot(page, name) {
   const file = join(artifacts, `${name}.png`);
   await page.screenshot({ path: file });
   return file;
+}
+
+// A local time as the driver's --clock takes it (2026-12-24T18:05:00).
+export function localIso(d) {
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
 }
 
 // A save made by the headless driver from `store set` lines (and any other

@@ -1,22 +1,15 @@
 // Hints after the tutorial: a player who has bought nothing for a while
 // hears what limits income and what to buy; dismissable, and off in the settings.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, openPage, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 // After the tutorial, ten minutes of play since the last purchase.
 function stalledSave(dir) {

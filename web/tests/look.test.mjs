@@ -4,7 +4,7 @@
 //
 // After a change to the look that is meant, update the reviewed pictures
 // with DULCORA_UPDATE_REFERENCES=1 npm test, look at them, and commit them.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -15,35 +15,29 @@ import pixelmatch from "pixelmatch";
 import { PNG } from "pngjs";
 import {
   artifacts,
+  browser,
   dulcoraBinary,
+  hasScene,
   lateGameCommands,
-  launchBrowser,
   makeSave,
   panTo,
-  root,
   screenshot,
   startGame,
   tapWhenStill,
   ui,
+  useBrowser,
   waitForScene,
 } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const references = join(here, "reference");
 const SHOWROOM = "web/tests/fixtures/showroom.json";
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 // A pixel differs when its colour is further than this (pixelmatch's 0..1);
 // a picture differs when more than this share of its pixels do.
 const PIXEL_THRESHOLD = 0.12;
 const TOLERANCE = 0.005;
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser();
 
 async function open(url, viewport, deviceScaleFactor) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });

@@ -1,29 +1,17 @@
 // The statistics window's second tab: the host's record of real play, its
 // chart, what limits income and the totals, laid over the game's window.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, localIso, openPage, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-function localIso(d) {
-  const p = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
+useBrowser(hasScene);
 
 // Line 0 and checkout 0 work by themselves, closed just now: the game earns
 // from sales alone while the test watches.

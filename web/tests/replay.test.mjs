@@ -1,26 +1,32 @@
 // A browser session recorded with `dulcora play --record` and played again
 // headless by `dulcora replay`: the same inputs at the same frames bring the
 // game to the same state, and a recording that is changed does not.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { artifacts, dulcoraBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui, waitForScene } from "./harness.mjs";
+import {
+  artifacts,
+  browser,
+  dulcoraBinary,
+  hasScene,
+  openPage,
+  root,
+  screenshot,
+  startGame,
+  tapObject,
+  ui,
+  useBrowser,
+  waitForScene,
+} from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MACHINE = "/Factory/Line0/Machine";
 const LINE_STORAGE_COUNT = "/Factory/Line0/Storage/Count";
 const TRUCK = "/Factory/Line0/Truck";
 const TUTORIAL_TEXT = "/Ui/Tutorial/Text";
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 const textOf = (page, path) => page.evaluate((p) => window.dulcora.textOf(p), path);
 

@@ -9,10 +9,9 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, openSync, writeSync, closeSync, rmSync, rmdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { exampleBinary, launchBrowser, openPage, root, screenshot, startGame, tapObject, ui } from "./harness.mjs";
+import { browser, exampleBinary, openPage, root, screenshot, startGame, tapObject, ui, useBrowser } from "./harness.mjs";
 
 const scene = "scene/example/example.json";
-let browser;
 let mount;
 
 // A 512 KiB tmpfs, or nothing where it cannot be made.
@@ -41,12 +40,11 @@ function fill(file) {
   }
 }
 
-before(async () => {
+before(() => {
   mount = smallDisk();
-  if (mount) browser = await launchBrowser();
 });
-after(async () => {
-  await browser?.close();
+useBrowser(() => mount);
+after(() => {
   if (mount) {
     execFileSync("umount", [mount]);
     rmdirSync(mount);

@@ -1,23 +1,16 @@
 // The page's settings: the gear, each choice taking effect at once, kept in
 // the save across reloads and new starts of the game.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, makeSave, openPage, root, screenshot, startGame, ui, waitForScene } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, makeSave, openPage, screenshot, startGame, ui, useBrowser, waitForScene } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const MONEY = "/Ui/Hud/Money";
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+useBrowser(hasScene);
 
 // A save that starts with this much money.
 function saveWithMoney(dir, money) {

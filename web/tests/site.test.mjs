@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } 
 import { createServer, request } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, resolve, sep } from "node:path";
-import { dulcoraBinary, launchBrowser, root, screenshot, startGame, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, root, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
 const SITE = join(root, "build", "site");
 const MONEY = "/Ui/Hud/Money";
@@ -24,15 +24,13 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 
 if (!existsSync(join(SITE, "sw.js"))) throw new Error(`no standalone site in ${SITE}: run make site`);
 
-let browser;
 let game;
 const work = mkdtempSync(join(tmpdir(), "dulcora-site-"));
+useBrowser();
 before(async () => {
-  browser = await launchBrowser();
   game = await startGame({ args: ["--site"] });
 });
 after(async () => {
-  await browser?.close();
   if (game) {
     await game.stop();
     game.cleanup();

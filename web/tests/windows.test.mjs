@@ -3,30 +3,18 @@
 // earnings with their report and question, the line's machine, truck and
 // hiring windows, the main storage's, the shop's seller, manager and
 // expansion windows, and the level's rewards.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { dulcoraBinary, launchBrowser, makeSave, openPage, panTo, root, screenshot, startGame, tapObject, tapWhenStill, ui } from "./harness.mjs";
+import { browser, dulcoraBinary, hasScene, localIso, makeSave, openPage, panTo, screenshot, startGame, tapObject, tapWhenStill, ui, useBrowser } from "./harness.mjs";
 
-const hasScene = existsSync(join(root, "scene", "dulcora.json"));
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let browser;
-before(async () => {
-  if (hasScene) browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-function localIso(d) {
-  const p = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
+useBrowser(hasScene);
 
 async function violations(page) {
   return page.evaluate(async () => {
