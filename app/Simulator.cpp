@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/PlayRecord.h"
 #include "app/SimulationReport.h"
 #include "core/Wallet.h"
 #include "host/Animator.h"
@@ -155,12 +156,18 @@ void Simulator::OnMoney(double balance) {
     return;
   }
   earned_ += delta;
-  // Sales go on while the persona collects something else: an amount that is
-  // a checkout's price of a sale is a sale.
+  // Sales go on while the persona collects something else; the game's play
+  // record tells them apart.
   std::string source = source_;
-  if (source != "sales")
+  if (source != "sales") {
+    std::vector<double> earnings;
     for (int j = 0; j < kCheckouts; ++j)
-      if (openCheckouts_[j] && delta == Num(Checkout(j), "ShopLine._earnMoney")) source = "sales";
+      if (openCheckouts_[j]) earnings.push_back(Num(Checkout(j), "ShopLine._earnMoney"));
+    if (PlayRecord::IsSale(delta, earnings,
+                           source == "offline" ? PlayRecord::Source::Offline
+                                               : PlayRecord::Source::Rewards))
+      source = "sales";
+  }
   incomeMinute_[source] += delta;
   incomeTotal_[source] += delta;
 }
