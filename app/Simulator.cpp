@@ -11,6 +11,7 @@
 #include "core/Wallet.h"
 #include "host/Animator.h"
 #include "host/Button.h"
+#include "monetisation/Purchaser.h"
 #include "platform/Culture.h"
 
 namespace dulcora {
@@ -65,10 +66,14 @@ std::unique_ptr<Persona> Persona::Named(const std::string& name) {
     p->watchesAds = true;
     return p;
   }
+  if (name == "payer") {
+    p->buysPacks = true;
+    return p;
+  }
   return nullptr;
 }
 
-const char* Persona::Names() { return "attentive, casual, idle, optimiser, ads"; }
+const char* Persona::Names() { return "attentive, casual, idle, optimiser, ads, payer"; }
 
 Simulator::Simulator(SessionOptions session, SimulationOptions options, const TypeRegistry& types)
     : sessionOptions_(std::move(session)), options_(std::move(options)), types_(types) {
@@ -136,6 +141,11 @@ void Simulator::Frames(double seconds) {
     // The time server answers with the local clock.
     if (ScriptedHttpClient* http = session_->scriptedHttp(); http != nullptr && http->Pending() > 0)
       http->Reply(FormatDateInvariant(session_->clock().Now(), "dd-MM-yyyy hh:mm:ss:tt"));
+    // The store answers at once: its products are there.
+    if (options_.persona.buysPacks && !session_->purchases().IsInitialized()) {
+      std::string why;
+      session_->purchases().ScriptInitOk(why);
+    }
     if (options_.persona.watchesAds) {
       std::string why;
       SimulatedAdNetwork& ads = session_->ads();
@@ -436,6 +446,7 @@ void Simulator::Shop() {
       if (!big.empty()) {
         const double rate = IncomeRate();
         if (rate > 0 && (big[0].price - money) / rate <= p.saveSeconds) return;  // saving
+        if (p.buysPacks && rate > 0 && BuyPack(big[0].price - money)) continue;
         limit = p.goalShare * big[0].price;
       }
       if (ups.empty() || ups[0].price > money || ups[0].price > limit) return;
@@ -549,6 +560,37 @@ bool Simulator::AdOffer(const std::vector<Offer>& big, const std::vector<Offer>&
   if (rewarded && taken.kind != "upgrade") Note(taken.what + " for an ad");
   if (!rewarded) adRefused_.emplace_back(taken.what, taken.price);
   return watched;
+}
+
+// Buys the smallest money pack that covers the shortfall for the next big
+// purchase through the shop's pack window, and pays for it in the store's
+// dialog; none when no pack covers it, and one at most every while.
+bool Simulator::BuyPack(double shortfall) {
+  const Persona& p = options_.persona;
+  if (played_ - lastPack_ < p.packEverySeconds) return false;
+  int pack = -1;
+  for (int i = 0; i < Purchaser::kPackCount && pack < 0; ++i)
+    if (Purchaser::PackMoney(i) >= shortfall) pack = i;
+  if (pack < 0) return false;
+  lastPack_ = played_;
+  static const std::string window = "/Ui/Windows/Packs";
+  if (!Press("/Ui/Hud/ShopButton")) return false;
+  Frames(kStep);  // the window opens; the player looks at it
+  bool bought = false;
+  if (Drawn(window) && !Drawn(window + "/Loading") &&
+      Press(window + "/Buy" + std::to_string(pack))) {
+    source_ = "packs";
+    const double before = incomeTotal_["packs"];
+    std::string why;
+    session_->purchases().ConfirmPending(why);
+    bought = incomeTotal_["packs"] > before;
+    source_ = "sales";
+  }
+  Press(window + "/Close");
+  if (!bought) return false;
+  ++packsBought_;
+  Note("money pack " + std::to_string(std::llround(Purchaser::PackMoney(pack))));
+  return true;
 }
 
 void Simulator::Tutorial() {
@@ -712,7 +754,8 @@ Json Simulator::Summary() const {
   for (double start : sessionStarts_) {
     bool any = false;
     for (const auto& [t, what] : milestones_)
-      if (t >= start && t < start + length + 2 && what != "first sale" && what != "tutorial")
+      if (t >= start && t < start + length + 2 && what != "first sale" && what != "tutorial" &&
+          !what.starts_with("money pack"))
         any = true;
     for (const auto& b : purchases_)
       if (b.kind == "milestone" && b.t >= start && b.t < start + length + 2) any = true;
@@ -725,6 +768,7 @@ Json Simulator::Summary() const {
             {"rewardedSessions", rewarded},
             {"reminders", reminders_},
             {"adsWatched", adsWatched_},
+            {"packsBought", packsBought_},
             {"purchases", purchases_.size()},
             {"longestWait", longest},
             {"longestWaitAt", at},
