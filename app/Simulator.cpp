@@ -312,6 +312,10 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
   const Json details = Get("/Shop", "ExpandShop.shopDetails");
   const Json managerPrices = Get("/Upgrades/HireFactory", "HireFactoryManager.priceFactoryHireManager");
   const double rate = IncomeRate();
+  // What an upgrade adds depends on whether its stage holds income back now:
+  // a faster machine sells nothing more while the checkouts are the limit.
+  const std::string limit = options_.persona.payback ? Limit() : std::string();
+  auto relief = [&limit](const char* stage) { return limit == stage ? 1.0 : 0.25; };
   for (int i = 0; i < kLines; ++i) openLines_[i] = Shown(Line(i));
   for (int j = 0; j < kCheckouts; ++j) openCheckouts_[j] = Shown(Checkout(j));
   // Entry e stands over line e (from 0), for the lines bought after the first.
@@ -341,11 +345,11 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
     ups.push_back({Num(l + "/Machine", "ItemsCreator._costUpgrade"),
                    "machine " + std::to_string(i + 1), "upgrade",
                    {l + "/UpgradeMachine", "/Ui/Windows/Factory/Buy", "/Ui/Windows/Factory/Close"},
-                   rate * 0.02});
+                   rate * 0.02 * relief("production")});
     ups.push_back({Num(l + "/Truck", "CarStorage.costUpgrade"), "truck " + std::to_string(i + 1),
                    "upgrade",
                    {l + "/Truck/Upgrade", "/Ui/Windows/Truck/Buy", "/Ui/Windows/Truck/Close"},
-                   rate * 0.02});
+                   rate * 0.02 * relief("trucks")});
     const Json panel = Get(l + "/Milestones", "UpgradeItems._costUpgrade");
     for (std::size_t s = 0; s < panel.size(); ++s)
       ups.push_back({panel[s].get<double>(),
@@ -366,13 +370,15 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
                      earn / timer * 0.5});
     ups.push_back({Num(c, "ShopLine.costUpgrade"), "seller " + std::to_string(j + 1), "upgrade",
                    {c + "/UpgradeSeller", "/Ui/Windows/Seller/Buy", "/Ui/Windows/Seller/Close"},
-                   0.05 * earn / timer});
+                   // A sale pays 5 % more a level: of what the checkout sells
+                   // now, which is no more than the whole income.
+                   0.05 * std::min(earn / timer, rate > 0 ? rate : earn / timer)});
   }
   ups.push_back({Num("/Logistics/MainStorage", "MainStorage._costUpgrade"), "main storage",
                  "upgrade",
                  {"/Logistics/MainStorage/Upgrade", "/Ui/Windows/MainStorage/Buy",
                   "/Ui/Windows/MainStorage/Close"},
-                 rate * 0.01});
+                 rate * 0.01 * relief("main storage")});
   const Json shopPanel = Get("/Shop/Milestones", "UpgradeShopLine._costUpgrade");
   for (std::size_t s = 0; s < shopPanel.size(); ++s)
     ups.push_back({shopPanel[s].get<double>(), "shop milestone " + std::to_string(s + 1), "milestone",
