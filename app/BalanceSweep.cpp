@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 
 #include "app/SimulationReport.h"
 
@@ -27,14 +26,22 @@ bool BalanceSweep::ParseAxis(const std::string& text, Axis& axis, std::string& e
   }
   axis.name = text.substr(0, eq);
   axis.values.clear();
-  // Values part at commas, or at bars when they are lists themselves
-  // (balance.dailyRewards=[1,2]|[3,4]).
+  // Values part at bars when there are any (balance.dailyRewards=[1,2]|[3,4]),
+  // else at the commas that stand outside a list: a list alone is one value.
   const std::string values = text.substr(eq + 1);
-  const char separator = values.find('|') != std::string::npos ? '|' : ',';
-  std::stringstream list(values);
+  const bool bars = values.find('|') != std::string::npos;
   std::string v;
-  while (std::getline(list, v, separator))
-    if (!v.empty()) axis.values.push_back(v);
+  int depth = 0;
+  for (const char c : values) {
+    depth += (c == '[' || c == '{') - (c == ']' || c == '}');
+    if (bars ? c == '|' : c == ',' && depth == 0) {
+      if (!v.empty()) axis.values.push_back(v);
+      v.clear();
+    } else {
+      v += c;
+    }
+  }
+  if (!v.empty()) axis.values.push_back(v);
   if (axis.values.empty()) {
     error = "--sweep " + axis.name + ": no values";
     return false;

@@ -51,6 +51,14 @@ double PlayRecord::Sales(double rise, const std::vector<double>& earnings) {
   return 0;
 }
 
+bool PlayRecord::IsSale(double rise, const std::vector<double>& checkoutEarnings, Source context) {
+  // A price may be a whole multiple of another checkout's (50 000 at checkout
+  // 4 is five sales at a first-level checkout 3): the exact price of one
+  // checkout is that checkout's sale all the same.
+  return context == Source::Sales ||
+         std::find(checkoutEarnings.begin(), checkoutEarnings.end(), rise) != checkoutEarnings.end();
+}
+
 void PlayRecord::Take(const Reading& now, double seconds, Source context) {
   if (minutes_.empty()) minutes_.emplace_back();
   if (!started_) {
@@ -71,16 +79,10 @@ void PlayRecord::Take(const Reading& now, double seconds, Source context) {
   if (rise > 0) {
     earned_ += rise;
     Minute& m = minutes_.back();
-    const double sales = Sales(rise, now.checkoutEarnings);
-    // While an action pays, only one checkout's sale is still a sale: an
-    // offline amount or a reward may well be a multiple of a price.
-    const bool sale = context == Source::Sales ||
-                      (sales == 1 && std::find(now.checkoutEarnings.begin(),
-                                               now.checkoutEarnings.end(),
-                                               rise) != now.checkoutEarnings.end());
-    if (sale) {
+    if (IsSale(rise, now.checkoutEarnings, context)) {
       m.sales += rise;
-      served_ += std::max(sales, 1.0);
+      // While an action pays, a sale is one checkout's price: one sale.
+      served_ += context == Source::Sales ? std::max(Sales(rise, now.checkoutEarnings), 1.0) : 1.0;
     } else if (context == Source::Offline) {
       m.offline += rise;
     } else {

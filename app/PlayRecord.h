@@ -48,6 +48,13 @@ class PlayRecord {
   // ad's end: rewards); otherwise a rise is sales.
   void Take(const Reading& now, double seconds, Source context);
 
+  // Whether a rise of the money is a sale: any rise while nothing but the
+  // checkouts pays (`context` Sales); while an action pays, only the price of
+  // one sale at one of the checkouts (an offline amount or a reward may well
+  // be a multiple of a price). `checkoutEarnings` holds the open checkouts'
+  // prices of a sale.
+  static bool IsSale(double rise, const std::vector<double>& checkoutEarnings, Source context);
+
   // The slowest stage over the last two minutes: "production", "trucks",
   // "main storage" or "checkouts".
   std::string Limit() const;

@@ -322,7 +322,10 @@ bool SimulationReport::Write(const Simulator& run, const std::string& dir, std::
 
   html += "<h2>Purchases</h2>\n<p>" + std::to_string(run.purchases().size()) +
           " purchases; the longest wait " + When(summary["longestWait"].get<double>()) +
-          " of played time. Income by source over the run:";
+          " of played time.";
+  if (const int packs = summary.value("packsBought", 0); packs > 0)
+    html += " " + std::to_string(packs) + " money packs bought.";
+  html += " Income by source over the run:";
   for (const auto& [k, v] : summary["income"].items()) html += " " + k + " " + Num(v.get<double>()) + ";";
   html += "</p>\n</body></html>\n";
   return Save(dir, html, error);

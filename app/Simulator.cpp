@@ -6,10 +6,12 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/PlayRecord.h"
 #include "app/SimulationReport.h"
 #include "core/Wallet.h"
 #include "host/Animator.h"
 #include "host/Button.h"
+#include "monetisation/Purchaser.h"
 #include "platform/Culture.h"
 
 namespace dulcora {
@@ -64,10 +66,14 @@ std::unique_ptr<Persona> Persona::Named(const std::string& name) {
     p->watchesAds = true;
     return p;
   }
+  if (name == "payer") {
+    p->buysPacks = true;
+    return p;
+  }
   return nullptr;
 }
 
-const char* Persona::Names() { return "attentive, casual, idle, optimiser, ads"; }
+const char* Persona::Names() { return "attentive, casual, idle, optimiser, ads, payer"; }
 
 Simulator::Simulator(SessionOptions session, SimulationOptions options, const TypeRegistry& types)
     : sessionOptions_(std::move(session)), options_(std::move(options)), types_(types) {
@@ -135,6 +141,11 @@ void Simulator::Frames(double seconds) {
     // The time server answers with the local clock.
     if (ScriptedHttpClient* http = session_->scriptedHttp(); http != nullptr && http->Pending() > 0)
       http->Reply(FormatDateInvariant(session_->clock().Now(), "dd-MM-yyyy hh:mm:ss:tt"));
+    // The store answers at once: its products are there.
+    if (options_.persona.buysPacks && !session_->purchases().IsInitialized()) {
+      std::string why;
+      session_->purchases().ScriptInitOk(why);
+    }
     if (options_.persona.watchesAds) {
       std::string why;
       SimulatedAdNetwork& ads = session_->ads();
@@ -155,12 +166,18 @@ void Simulator::OnMoney(double balance) {
     return;
   }
   earned_ += delta;
-  // Sales go on while the persona collects something else: an amount that is
-  // a checkout's price of a sale is a sale.
+  // Sales go on while the persona collects something else; the game's play
+  // record tells them apart.
   std::string source = source_;
-  if (source != "sales")
+  if (source != "sales") {
+    std::vector<double> earnings;
     for (int j = 0; j < kCheckouts; ++j)
-      if (openCheckouts_[j] && delta == Num(Checkout(j), "ShopLine._earnMoney")) source = "sales";
+      if (openCheckouts_[j]) earnings.push_back(Num(Checkout(j), "ShopLine._earnMoney"));
+    if (PlayRecord::IsSale(delta, earnings,
+                           source == "offline" ? PlayRecord::Source::Offline
+                                               : PlayRecord::Source::Rewards))
+      source = "sales";
+  }
   incomeMinute_[source] += delta;
   incomeTotal_[source] += delta;
 }
@@ -295,6 +312,10 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
   const Json details = Get("/Shop", "ExpandShop.shopDetails");
   const Json managerPrices = Get("/Upgrades/HireFactory", "HireFactoryManager.priceFactoryHireManager");
   const double rate = IncomeRate();
+  // What an upgrade adds depends on whether its stage holds income back now:
+  // a faster machine sells nothing more while the checkouts are the limit.
+  const std::string limit = options_.persona.payback ? Limit() : std::string();
+  auto relief = [&limit](const char* stage) { return limit == stage ? 1.0 : 0.25; };
   for (int i = 0; i < kLines; ++i) openLines_[i] = Shown(Line(i));
   for (int j = 0; j < kCheckouts; ++j) openCheckouts_[j] = Shown(Checkout(j));
   // Entry e stands over line e (from 0), for the lines bought after the first.
@@ -324,11 +345,11 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
     ups.push_back({Num(l + "/Machine", "ItemsCreator._costUpgrade"),
                    "machine " + std::to_string(i + 1), "upgrade",
                    {l + "/UpgradeMachine", "/Ui/Windows/Factory/Buy", "/Ui/Windows/Factory/Close"},
-                   rate * 0.02});
+                   rate * 0.02 * relief("production")});
     ups.push_back({Num(l + "/Truck", "CarStorage.costUpgrade"), "truck " + std::to_string(i + 1),
                    "upgrade",
                    {l + "/Truck/Upgrade", "/Ui/Windows/Truck/Buy", "/Ui/Windows/Truck/Close"},
-                   rate * 0.02});
+                   rate * 0.02 * relief("trucks")});
     const Json panel = Get(l + "/Milestones", "UpgradeItems._costUpgrade");
     for (std::size_t s = 0; s < panel.size(); ++s)
       ups.push_back({panel[s].get<double>(),
@@ -349,13 +370,15 @@ void Simulator::Offers(std::vector<Offer>& big, std::vector<Offer>& ups) {
                      earn / timer * 0.5});
     ups.push_back({Num(c, "ShopLine.costUpgrade"), "seller " + std::to_string(j + 1), "upgrade",
                    {c + "/UpgradeSeller", "/Ui/Windows/Seller/Buy", "/Ui/Windows/Seller/Close"},
-                   0.05 * earn / timer});
+                   // A sale pays 5 % more a level: of what the checkout sells
+                   // now, which is no more than the whole income.
+                   0.05 * std::min(earn / timer, rate > 0 ? rate : earn / timer)});
   }
   ups.push_back({Num("/Logistics/MainStorage", "MainStorage._costUpgrade"), "main storage",
                  "upgrade",
                  {"/Logistics/MainStorage/Upgrade", "/Ui/Windows/MainStorage/Buy",
                   "/Ui/Windows/MainStorage/Close"},
-                 rate * 0.01});
+                 rate * 0.01 * relief("main storage")});
   const Json shopPanel = Get("/Shop/Milestones", "UpgradeShopLine._costUpgrade");
   for (std::size_t s = 0; s < shopPanel.size(); ++s)
     ups.push_back({shopPanel[s].get<double>(), "shop milestone " + std::to_string(s + 1), "milestone",
@@ -429,6 +452,7 @@ void Simulator::Shop() {
       if (!big.empty()) {
         const double rate = IncomeRate();
         if (rate > 0 && (big[0].price - money) / rate <= p.saveSeconds) return;  // saving
+        if (p.buysPacks && rate > 0 && BuyPack(big[0].price - money)) continue;
         limit = p.goalShare * big[0].price;
       }
       if (ups.empty() || ups[0].price > money || ups[0].price > limit) return;
@@ -542,6 +566,37 @@ bool Simulator::AdOffer(const std::vector<Offer>& big, const std::vector<Offer>&
   if (rewarded && taken.kind != "upgrade") Note(taken.what + " for an ad");
   if (!rewarded) adRefused_.emplace_back(taken.what, taken.price);
   return watched;
+}
+
+// Buys the smallest money pack that covers the shortfall for the next big
+// purchase through the shop's pack window, and pays for it in the store's
+// dialog; none when no pack covers it, and one at most every while.
+bool Simulator::BuyPack(double shortfall) {
+  const Persona& p = options_.persona;
+  if (played_ - lastPack_ < p.packEverySeconds) return false;
+  int pack = -1;
+  for (int i = 0; i < Purchaser::kPackCount && pack < 0; ++i)
+    if (Purchaser::PackMoney(i) >= shortfall) pack = i;
+  if (pack < 0) return false;
+  lastPack_ = played_;
+  static const std::string window = "/Ui/Windows/Packs";
+  if (!Press("/Ui/Hud/ShopButton")) return false;
+  Frames(kStep);  // the window opens; the player looks at it
+  bool bought = false;
+  if (Drawn(window) && !Drawn(window + "/Loading") &&
+      Press(window + "/Buy" + std::to_string(pack))) {
+    source_ = "packs";
+    const double before = incomeTotal_["packs"];
+    std::string why;
+    session_->purchases().ConfirmPending(why);
+    bought = incomeTotal_["packs"] > before;
+    source_ = "sales";
+  }
+  Press(window + "/Close");
+  if (!bought) return false;
+  ++packsBought_;
+  Note("money pack " + std::to_string(std::llround(Purchaser::PackMoney(pack))));
+  return true;
 }
 
 void Simulator::Tutorial() {
@@ -705,7 +760,8 @@ Json Simulator::Summary() const {
   for (double start : sessionStarts_) {
     bool any = false;
     for (const auto& [t, what] : milestones_)
-      if (t >= start && t < start + length + 2 && what != "first sale" && what != "tutorial")
+      if (t >= start && t < start + length + 2 && what != "first sale" && what != "tutorial" &&
+          !what.starts_with("money pack"))
         any = true;
     for (const auto& b : purchases_)
       if (b.kind == "milestone" && b.t >= start && b.t < start + length + 2) any = true;
@@ -718,6 +774,7 @@ Json Simulator::Summary() const {
             {"rewardedSessions", rewarded},
             {"reminders", reminders_},
             {"adsWatched", adsWatched_},
+            {"packsBought", packsBought_},
             {"purchases", purchases_.size()},
             {"longestWait", longest},
             {"longestWaitAt", at},

@@ -22,10 +22,12 @@ struct Persona {
   bool payback = false;         // buys by the shortest payback time instead
   bool managersFirst = false;   // hires every manager before anything else
   bool watchesAds = false;      // takes every rewarded offer
+  bool buysPacks = false;       // buys a money pack rather than wait long for a purchase
+  double packEverySeconds = 600;  // at most one pack in this many seconds played
   double sessionMinutes = 0;    // 0: plays without a break
   double everyHours = 0;        // a session starts every this many hours
 
-  // attentive, casual, idle, optimiser, ads; null for another name.
+  // attentive, casual, idle, optimiser, ads, payer; null for another name.
   static std::unique_ptr<Persona> Named(const std::string& name);
   static const char* Names();
 };
@@ -104,6 +106,7 @@ class Simulator {
   void Popups();
   bool WatchAd(const std::string& path);
   bool AdOffer(const std::vector<Offer>& big, const std::vector<Offer>& ups);
+  bool BuyPack(double shortfall);
   void Away(double seconds);
   void Listen();
   bool Pay(const Offer& offer);
@@ -143,6 +146,8 @@ class Simulator {
   std::vector<int> emptyFull_;  // recent stock states: -1 empty, 1 full, 0 between
   int reminders_ = 0;
   int adsWatched_ = 0;
+  int packsBought_ = 0;
+  double lastPack_ = -1e18;  // seconds played at the last look at the packs
   int sessions_ = 0;
   std::vector<double> sessionStarts_{0.0};
   double capAt_ = -1;

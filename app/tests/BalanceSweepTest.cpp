@@ -24,6 +24,8 @@ TEST(BalanceSweep, AnAxisIsANameAndItsValues) {
   const Case cases[] = {
       {"balance.factoryPrice.1=1000,2000,3000", true, {"1000", "2000", "3000"}},
       {"balance.dailyRewards=[1,2]|[3,4]", true, {"[1,2]", "[3,4]"}},
+      {"balance.dailyRewards=[1,2]", true, {"[1,2]"}},  // a list alone is one value
+      {"balance.milestoneCosts=[[1,2],[3]],[[4],[5,6]]", true, {"[[1,2],[3]]", "[[4],[5,6]]"}},
       {"balance.createTimer.0=4", true, {"4"}},
       {"factoryPrice.1=1,2", false, {}},  // not a balance name
       {"balance.factoryPrice.1=", false, {}},

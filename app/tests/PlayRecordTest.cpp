@@ -9,10 +9,11 @@ namespace {
 
 using Source = PlayRecord::Source;
 
-PlayRecord::Reading At(double money, std::vector<int> lines = {0}) {
+PlayRecord::Reading At(double money, std::vector<int> lines = {0},
+                       std::vector<double> earnings = {5, 8}) {
   PlayRecord::Reading r;
   r.money = money;
-  r.checkoutEarnings = {5, 8};
+  r.checkoutEarnings = std::move(earnings);
   r.lineStocks = std::move(lines);
   r.truckLoads = std::vector<int>(r.lineStocks.size(), 10);
   r.mainStock = 3;
@@ -26,6 +27,7 @@ TEST(PlayRecord, RisesAreToldApartBySourceAndLoadedMoneyIsNotEarned) {
   struct Step {
     double money;
     Source context;
+    std::vector<double> earnings = {5, 8};
   };
   const std::vector<Step> steps = {
       {1005, Source::Sales},     // a sale
@@ -35,16 +37,19 @@ TEST(PlayRecord, RisesAreToldApartBySourceAndLoadedMoneyIsNotEarned) {
       {1166, Source::Rewards},   // a reward that is a multiple of a price
       {1100, Source::Sales},     // spent: not income
       {1108, Source::Sales},
+      // A sale at a checkout whose price is two of the other's, while a
+      // reward's press pays.
+      {1118, Source::Rewards, {5, 10}},
   };
-  for (const Step& s : steps) p.Take(At(s.money), 0.1, s.context);
+  for (const Step& s : steps) p.Take(At(s.money, {0}, s.earnings), 0.1, s.context);
   ASSERT_EQ(p.minutes().size(), 1u);
   const PlayRecord::Minute m = p.minutes().back();
-  EXPECT_DOUBLE_EQ(m.sales, 5 + 16 + 5 + 8);
+  EXPECT_DOUBLE_EQ(m.sales, 5 + 16 + 5 + 8 + 10);
   EXPECT_DOUBLE_EQ(m.offline, 100);
   EXPECT_DOUBLE_EQ(m.rewards, 40);
-  EXPECT_DOUBLE_EQ(p.earned(), 5 + 16 + 100 + 5 + 40 + 8);
-  EXPECT_DOUBLE_EQ(p.served(), 1 + 2 + 1 + 1);
-  EXPECT_NEAR(p.sinceBought(), 0.1, 1e-9);  // the purchase before the last sale
+  EXPECT_DOUBLE_EQ(p.earned(), 5 + 16 + 100 + 5 + 40 + 8 + 10);
+  EXPECT_DOUBLE_EQ(p.served(), 1 + 2 + 1 + 1 + 1);
+  EXPECT_NEAR(p.sinceBought(), 0.2, 1e-9);  // the purchase before the last two sales
 }
 
 TEST(PlayRecord, KeepsAnHourOfMinutesAndTheTotalsAcrossRuns) {

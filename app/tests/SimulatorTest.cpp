@@ -65,7 +65,7 @@ TEST(Simulator, TheSameSeedPlaysTheSameGame) {
 }
 
 TEST(Simulator, EveryPersonaPlaysTheTutorialAndSells) {
-  for (const char* persona : {"attentive", "casual", "idle", "optimiser", "ads"}) {
+  for (const char* persona : {"attentive", "casual", "idle", "optimiser", "ads", "payer"}) {
     const Played r = Play(persona, 60);
     EXPECT_TRUE(r.summary["milestones"].contains("tutorial")) << persona;
     EXPECT_GT(r.summary["income"]["sales"].get<double>(), 0) << persona;
@@ -91,6 +91,18 @@ TEST(Simulator, TheAdWatcherTakesTheWindowsAdOffers) {
   EXPECT_TRUE(r.summary["milestones"].contains("manager of line 1 for an ad")) << r.summary.dump();
   for (const auto& b : r.purchases) EXPECT_NE(b.what, "manager of line 1");
   EXPECT_GT(r.summary["adsWatched"].get<int>(), 2);
+}
+
+TEST(Simulator, ThePayerBuysTheSmallestPackThatCoversTheNextPurchase) {
+  // Right after the tutorial line 1's manager (250) is minutes of income
+  // away: the payer buys the smallest pack that covers it in the shop's pack
+  // window, then the manager, and no second pack within ten minutes.
+  const Played r = Play("payer", 90);
+  const Json& m = r.summary["milestones"];
+  ASSERT_TRUE(m.contains("money pack 1500")) << r.summary.dump();
+  EXPECT_EQ(m["manager of line 1"], m["money pack 1500"]);
+  EXPECT_EQ(r.summary["packsBought"], 1);
+  EXPECT_EQ(r.summary["income"]["packs"].get<double>(), 1500);
 }
 
 TEST(Simulator, ACasualPlayersBreakIsOfflineTimeThatPaysOnReturn) {
