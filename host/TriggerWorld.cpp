@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "host/BitCast.h"
 #include "host/GameObject.h"
@@ -36,6 +39,16 @@ std::uint32_t Ordered(float f) {
   return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
 }
 
+// Whether every lane of near is at most the same lane of far.
+bool Meet(const float (&near)[4], const float (&far)[4]) {
+#if defined(__SSE__)
+  const __m128 le = _mm_cmple_ps(_mm_loadu_ps(near), _mm_loadu_ps(far));
+  return _mm_movemask_ps(le) == 0xF;
+#else
+  return (near[0] <= far[0]) & (near[1] <= far[1]) & (near[2] <= far[2]) & (near[3] <= far[3]);
+#endif
+}
+
 }  // namespace
 
 void TriggerWorld::Consider(std::uint32_t a, std::uint32_t b) {
@@ -55,12 +68,18 @@ void TriggerWorld::Sweep() {
   sweepLo_.resize(n);
   sweepHi_.resize(n);
   across_.resize(n);
+  bodyOf_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Bounds& b = bounds_[order_[i]];
     sweepLo_[i] = Axis(b.lo, kAxis);
     sweepHi_[i] = Axis(b.hi, kAxis);
-    across_[i] = {Axis(b.lo, kFirst), Axis(b.hi, kFirst), Axis(b.lo, kSecond), Axis(b.hi, kSecond),
-                  b.body};
+    // Bounds that meet on an axis: b.lo <= a.hi and a.lo <= b.hi, that is
+    // b.lo <= a.hi and -b.hi <= -a.lo (negation is exact). With the near
+    // and far sides kept so, one four-wide comparison tests both axes.
+    const float lo1 = Axis(b.lo, kFirst), hi1 = Axis(b.hi, kFirst);
+    const float lo2 = Axis(b.lo, kSecond), hi2 = Axis(b.hi, kSecond);
+    across_[i] = {{lo1, -hi1, lo2, -hi2}, {hi1, -lo1, hi2, -lo2}};
+    bodyOf_[i] = b.body;
   }
   // Each body meets those that start before it ends on the sweep axis (they
   // start after it, so they reach it there), and whose bounds meet its own
@@ -68,11 +87,8 @@ void TriggerWorld::Sweep() {
   for (std::size_t i = 0; i < n; ++i) {
     const float end = sweepHi_[i];
     const Across& a = across_[i];
-    for (std::size_t j = i + 1; j < n && sweepLo_[j] <= end; ++j) {
-      const Across& b = across_[j];
-      if ((b.lo1 <= a.hi1) & (a.lo1 <= b.hi1) & (b.lo2 <= a.hi2) & (a.lo2 <= b.hi2))
-        Consider(a.body, b.body);
-    }
+    for (std::size_t j = i + 1; j < n && sweepLo_[j] <= end; ++j)
+      if (Meet(across_[j].near, a.far)) Consider(bodyOf_[i], bodyOf_[j]);
   }
 }
 

@@ -38,10 +38,11 @@ class TriggerWorld {
     Vec3 lo, hi;
     std::uint32_t body;
   };
-  // Bounds on the two axes across the sweep's.
+  // Bounds on the two axes across the sweep's: the near sides {lo1, -hi1,
+  // lo2, -hi2} and the far ones {hi1, -lo1, hi2, -lo2}.
   struct Across {
-    float lo1, hi1, lo2, hi2;
-    std::uint32_t body;
+    float near[4];
+    float far[4];
   };
   void SortBounds(int axis);
   std::vector<Body> bodies_;
@@ -55,6 +56,7 @@ class TriggerWorld {
   std::vector<std::uint64_t> starts_;
   std::vector<float> sweepLo_, sweepHi_;  // in sweep order
   std::vector<Across> across_;
+  std::vector<std::uint32_t> bodyOf_;  // the body of each place in sweep order
   std::vector<std::uint32_t> unbounded_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Key> overlapping_, now_;  // sorted
