@@ -24,7 +24,9 @@ BENCHMARK(BM_GameSceneFrameFresh);
 BENCHMARK(BM_GameSceneFrameLate);
 
 // What `dulcora script` does on a long `advance` late in a game: game-hours
-// of frames back to back. The counter is game seconds per wall second.
+// of frames back to back. The counters are game seconds per wall second and
+// per second of this thread's processor time (which a loaded machine does
+// not stretch).
 void BM_HeadlessLateHours(benchmark::State& state) {
   auto g = bench::StartGameScene(true);
   if (!g) {
@@ -32,11 +34,17 @@ void BM_HeadlessLateHours(benchmark::State& state) {
     return;
   }
   const long frames = state.range(0) * 3600L * 60L;
-  for (auto _ : state)
+  double cpu = 0;
+  for (auto _ : state) {
+    const double c0 = bench::ThreadCpuSeconds();
     for (long i = 0; i < frames; ++i) g->session->Frame();
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(frames) / 60.0,
-      benchmark::Counter::kIsRate);
+    cpu += bench::ThreadCpuSeconds() - c0;
+  }
+  const double gameSeconds =
+      static_cast<double>(state.iterations()) * static_cast<double>(frames) / 60.0;
+  state.counters["game_s_per_wall_s"] =
+      benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  state.counters["game_s_per_cpu_s"] = cpu > 0 ? gameSeconds / cpu : 0.0;
 }
 BENCHMARK(BM_HeadlessLateHours)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

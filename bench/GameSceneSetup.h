@@ -1,6 +1,7 @@
 // The game scene as the benchmarks play it: a fresh start, or late in a game
 // (every line bought and managed, the shop expanded, products on every belt).
 #pragma once
+#include <ctime>
 #include <memory>
 
 #include "app/GameComponents.h"
@@ -9,6 +10,14 @@
 #include "host/TypeRegistry.h"
 
 namespace dulcora::bench {
+
+// This thread's processor time in seconds: what a loaded machine does not
+// stretch, unlike the wall clock.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct GameScene {
   TypeRegistry types;

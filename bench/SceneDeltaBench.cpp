@@ -2,7 +2,9 @@
 // made and written out once a frame, and the first message a page gets.
 // Counters: bytes a page receives per second at 60 frames per second, the
 // share of a core spent on deltas for it (made, written out and compressed),
-// and the first message's size, as
+// (`core_percent` by the wall clock, `cpu_percent` by this thread's processor
+// time, which a loaded machine does not stretch), and the first message's
+// size, as
 // text and as sent compressed (permessage-deflate with the server's settings:
 // one compressor for the connection, each message flushed).
 #include <benchmark/benchmark.h>
@@ -61,15 +63,17 @@ void BM_SceneDeltaLate(benchmark::State& state) {
   Deflated wire;
   const double firstSent = static_cast<double>(wire.Size(first));
   double bytes = 0, sent = 0;
-  double spent = 0;
+  double spent = 0, cpu = 0;
   for (auto _ : state) {
     s.Frame();
+    const double c0 = bench::ThreadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const Json delta = snapshot.Delta(s.host());
     std::string text = delta.is_null() ? std::string() : Text(delta);
     benchmark::DoNotOptimize(text);
     const std::size_t compressed = text.empty() ? 0 : wire.Size(text);
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    cpu += bench::ThreadCpuSeconds() - c0;
     state.SetIterationTime(d.count());
     spent += d.count();
     bytes += static_cast<double>(text.size());
@@ -78,6 +82,7 @@ void BM_SceneDeltaLate(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["page_bytes_per_s"] = bytes / frames * 60.0;
   state.counters["core_percent"] = spent / frames * 60.0 * 100.0;
+  state.counters["cpu_percent"] = cpu / frames * 60.0 * 100.0;
   state.counters["page_sent_bytes_per_s"] = sent / frames * 60.0;
   state.counters["first_message_bytes"] = static_cast<double>(first.size());
   state.counters["first_message_sent_bytes"] = firstSent;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/BitCast.h"
 #include "host/GameObject.h"
 #include "host/OpTable.h"
 
@@ -57,8 +58,12 @@ void Animator::ResetTrigger(const std::string& name) {
   std::erase(pendingTriggers_, name);
 }
 
+// Setting a parameter to the value it has changes nothing the client sees:
+// the object's version stays, so its delta is not made again.
 void Animator::SetBool(const std::string& name, bool value) {
-  bools_[name] = value;
+  const auto [it, added] = bools_.try_emplace(name, value);
+  if (!added && it->second == value) return;
+  it->second = value;
   gameObject().Touch();
 }
 bool Animator::GetBool(const std::string& name) const {
@@ -66,7 +71,9 @@ bool Animator::GetBool(const std::string& name) const {
   return it != bools_.end() && it->second;
 }
 void Animator::SetInteger(const std::string& name, int value) {
-  ints_[name] = value;
+  const auto [it, added] = ints_.try_emplace(name, value);
+  if (!added && it->second == value) return;
+  it->second = value;
   gameObject().Touch();
 }
 int Animator::GetInteger(const std::string& name) const {
@@ -74,7 +81,10 @@ int Animator::GetInteger(const std::string& name) const {
   return it == ints_.end() ? 0 : it->second;
 }
 void Animator::SetFloat(const std::string& name, float value) {
-  floats_[name] = value;
+  const auto [it, added] = floats_.try_emplace(name, value);
+  // By the bits: -0 and a NaN's payload are changes the client is told of.
+  if (!added && BitCast<std::uint32_t>(it->second) == BitCast<std::uint32_t>(value)) return;
+  it->second = value;
   gameObject().Touch();
 }
 float Animator::GetFloat(const std::string& name) const {

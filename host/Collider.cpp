@@ -26,10 +26,6 @@ float DistanceSquaredToBox(Vec3 p, const Box& b) {
 
 }  // namespace
 
-Collider::Placed Collider::Place() const {
-  return {gameObject().position() + center, size, radius, std::string_view(shape) == "box"};
-}
-
 bool Collider::Overlap(const Placed& a, const Placed& b) {
   if (!a.box && !b.box) {
     const float r = a.radius + b.radius;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "host/Component.h"
+#include "host/GameObject.h"
 
 namespace dulcora {
 
@@ -32,7 +33,12 @@ class Collider final : public Component {
     float radius;
     bool box;
   };
-  Placed Place() const;
+  Placed Place() const {
+    // Read for every collider at every physics step: three letters compared
+    // in place rather than through a call.
+    const bool box = shape.size() == 3 && shape[0] == 'b' && shape[1] == 'o' && shape[2] == 'x';
+    return {gameObject().position() + center, size, radius, box};
+  }
   static bool Overlap(const Placed& a, const Placed& b);
 };
 

@@ -8,6 +8,16 @@ namespace dulcora {
 
 Component::~Component() = default;
 
+void Component::RunFramesVirtually(Component* const* run, std::size_t count, float dt) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (run[i]->live() && run[i]->started()) run[i]->OnFrame(dt);
+}
+
+void Component::RunPhysicsVirtually(Component* const* run, std::size_t count, float dt) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (run[i]->live() && run[i]->started()) run[i]->OnPhysicsStep(dt);
+}
+
 Scene& Component::scene() const {
   return object_->scene();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,19 @@ constexpr unsigned HostCallbacksOf() {
          (std::is_same_v<PhysicsMember, Inherited> ? 0u : kPhysicsCallback);
 }
 
+// Calls the frame (or physics) callback of a run of components of one type,
+// in order, skipping those that are not live or not started yet. Written per
+// type by DULCORA_COMPONENT, where the call needs no virtual lookup.
+using CallbackRun = void (*)(Component* const* components, std::size_t count, float dt);
+struct HostRuns {
+  CallbackRun frame = nullptr;    // null: the type does not override OnFrame
+  CallbackRun physics = nullptr;  // null: nor OnPhysicsStep
+};
+
+// How many components ahead a run asks the memory for: they are separate
+// allocations, and a callback is short next to a cache miss.
+inline constexpr std::size_t kRunPrefetch = 8;
+
 // Declares a component type's name (the one scenes and the driver use), how
 // to make an empty one for loading and copying, and which frame callbacks it
 // overrides.
@@ -42,9 +56,30 @@ constexpr unsigned HostCallbacksOf() {
   std::shared_ptr<Component> MakeEmpty() const override {                          \
     return std::make_shared<Name>();                                               \
   }                                                                                \
-  unsigned HostCallbacks() const override {                                        \
-    return ::dulcora::HostCallbacksOf<decltype(&Name::OnFrame),                    \
-                                      decltype(&Name::OnPhysicsStep)>();           \
+  ::dulcora::HostRuns HostCallbackRuns() const override {                          \
+    constexpr unsigned calls = ::dulcora::HostCallbacksOf<                         \
+        decltype(&Name::OnFrame), decltype(&Name::OnPhysicsStep)>();               \
+    return {(calls & ::dulcora::kFrameCallback) != 0 ? &Name::DulcoraRunFrames     \
+                                                     : nullptr,                    \
+            (calls & ::dulcora::kPhysicsCallback) != 0 ? &Name::DulcoraRunPhysics  \
+                                                       : nullptr};                 \
+  }                                                                                \
+  static void DulcoraRunFrames(::dulcora::Component* const* run, std::size_t count, \
+                               float dt) {                                         \
+    for (std::size_t i = 0; i < count; ++i) {                                      \
+      if (i + ::dulcora::kRunPrefetch < count)                                     \
+        __builtin_prefetch(run[i + ::dulcora::kRunPrefetch]);                      \
+      if (run[i]->live() && run[i]->started()) static_cast<Name*>(run[i])->OnFrame(dt); \
+    }                                                                              \
+  }                                                                                \
+  static void DulcoraRunPhysics(::dulcora::Component* const* run, std::size_t count, \
+                                float dt) {                                        \
+    for (std::size_t i = 0; i < count; ++i) {                                      \
+      if (i + ::dulcora::kRunPrefetch < count)                                     \
+        __builtin_prefetch(run[i + ::dulcora::kRunPrefetch]);                      \
+      if (run[i]->live() && run[i]->started())                                     \
+        static_cast<Name*>(run[i])->OnPhysicsStep(dt);                             \
+    }                                                                              \
   }
 
 // Behaviour attached to a scene object. The host calls the On* members at the
@@ -54,8 +89,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual ~Component();
   virtual std::string_view TypeName() const = 0;
   virtual std::shared_ptr<Component> MakeEmpty() const = 0;
-  // HostCallback bits (written by DULCORA_COMPONENT).
-  virtual unsigned HostCallbacks() const { return kFrameCallback | kPhysicsCallback; }
+  // The runs that call this type's frame and physics callbacks (written by
+  // DULCORA_COMPONENT); by default both, through the virtual calls.
+  virtual HostRuns HostCallbackRuns() const { return {&RunFramesVirtually, &RunPhysicsVirtually}; }
 
   virtual void Fields(FieldVisitor&) {}
   virtual void Ops(OpBinder&) {}
@@ -108,6 +144,8 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class Scene;
+  static void RunFramesVirtually(Component* const* run, std::size_t count, float dt);
+  static void RunPhysicsVirtually(Component* const* run, std::size_t count, float dt);
   void RefreshLive();
   GameObject* object_ = nullptr;
   std::uint64_t serial_ = 0;

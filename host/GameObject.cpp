@@ -5,7 +5,7 @@
 namespace dulcora {
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
-    : scene_(&scene), name_(std::move(name)), id_(id) {}
+    : scene_(&scene), id_(id), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -58,16 +58,6 @@ void GameObject::UpdateWorld() const {
     worldScale_ = parent_->worldScale_.Scaled(localScale_);
   }
   worldDirty_ = false;
-}
-
-Vec3 GameObject::lossyScale() const {
-  if (worldDirty_) UpdateWorld();
-  return worldScale_;
-}
-
-Vec3 GameObject::position() const {
-  if (worldDirty_) UpdateWorld();
-  return worldPosition_;
 }
 
 void GameObject::SetPosition(Vec3 world) {

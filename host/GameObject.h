@@ -51,9 +51,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetLocalEulerAngles(Vec3 e);
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s);
-  Vec3 position() const;
+  Vec3 position() const {
+    if (worldDirty_) UpdateWorld();
+    return worldPosition_;
+  }
   void SetPosition(Vec3 world);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (worldDirty_) UpdateWorld();
+    return worldScale_;
+  }
   // Bumped at every change of this object's transform, active flag or
   // components' visible state, for the client's deltas.
   std::uint64_t version() const { return version_; }
@@ -87,6 +93,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   }
 
   Scene& scene() const { return *scene_; }
+  // Asks the memory for the world transform ahead of a loop that reads it.
+  void PrefetchTransform() const { __builtin_prefetch(&worldPosition_); }
 
  private:
   friend class Scene;
@@ -94,24 +102,26 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // object that already is.
   void MarkWorldDirty();
   void UpdateWorld() const;
+  // The transform comes first: the physics step reads it for every collider
+  // and finds it in the object's first cache lines.
   Scene* scene_;
-  std::string name_;
-  std::string tag_;
-  std::uint64_t id_;
-  std::uint64_t version_ = 0;
+  GameObject* parent_ = nullptr;
+  mutable Vec3 worldPosition_{};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool worldDirty_ = true;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyed_ = false;
   bool persistent_ = false;
-  GameObject* parent_ = nullptr;
+  Vec3 localPosition_{};
+  Vec3 localScale_{1, 1, 1};
+  Vec3 localEuler_{};
+  std::uint64_t id_;
+  std::uint64_t version_ = 0;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
-  Vec3 localPosition_{};
-  Vec3 localEuler_{};
-  Vec3 localScale_{1, 1, 1};
-  mutable Vec3 worldPosition_{};
-  mutable Vec3 worldScale_{1, 1, 1};
-  mutable bool worldDirty_ = true;
+  std::string name_;
+  std::string tag_;
 };
 
 template <class T>

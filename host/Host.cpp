@@ -58,9 +58,9 @@ void Host::Step() {
   scene_.RunPendingStarts();
   {
     const std::vector<Component*>& list = scene_.FrameComponents();
+    const std::vector<Scene::Run>& runs = scene_.FrameRuns();
     const Scene::WalkGuard walking(scene_);
-    for (Component* c : list)
-      if (c->live() && c->started()) c->OnFrame(deltaTime_);
+    for (const Scene::Run& run : runs) run.call(list.data() + run.begin, run.count, deltaTime_);
   }
 
   // 7. Routines whose wait is over.
@@ -78,9 +78,10 @@ void Host::PhysicsStep() {
   scene_.RunPendingStarts();
   {
     const std::vector<Component*>& list = scene_.PhysicsComponents();
+    const std::vector<Scene::Run>& runs = scene_.PhysicsRuns();
     const Scene::WalkGuard walking(scene_);
-    for (Component* c : list)
-      if (c->live() && c->started()) c->OnPhysicsStep(fixedDeltaTime_);
+    for (const Scene::Run& run : runs)
+      run.call(list.data() + run.begin, run.count, fixedDeltaTime_);
   }
   const auto& entered = triggers_.Step(scene_.Colliders());
   for (const auto& e : entered) {

@@ -362,9 +362,15 @@ void Scene::CollectLists(GameObject& o) {
     if (c->destroyed_) continue;
     Component* p = c.get();
     live_.push_back(p);
-    const unsigned calls = p->HostCallbacks();
-    if ((calls & kFrameCallback) != 0) frame_.push_back(p);
-    if ((calls & kPhysicsCallback) != 0) physics_.push_back(p);
+    const HostRuns runs = p->HostCallbackRuns();
+    auto add = [p](std::vector<Component*>& list, std::vector<Run>& cuts, CallbackRun call) {
+      if (cuts.empty() || cuts.back().call != call)
+        cuts.push_back({call, static_cast<std::uint32_t>(list.size()), 0});
+      ++cuts.back().count;
+      list.push_back(p);
+    };
+    if (runs.frame != nullptr) add(frame_, frameRuns_, runs.frame);
+    if (runs.physics != nullptr) add(physics_, physicsRuns_, runs.physics);
     if (p->TypeName() == Collider::kTypeName) colliders_.push_back(static_cast<Collider*>(p));
   }
   for (const auto& child : o.children_) CollectLists(*child);
@@ -375,6 +381,8 @@ void Scene::RefreshLists() {
   live_.clear();
   frame_.clear();
   physics_.clear();
+  frameRuns_.clear();
+  physicsRuns_.clear();
   colliders_.clear();
   for (const auto& r : roots_) CollectLists(*r);
   liveVersion_ = structureVersion_;
@@ -391,6 +399,14 @@ const std::vector<Component*>& Scene::FrameComponents() {
 const std::vector<Component*>& Scene::PhysicsComponents() {
   RefreshLists();
   return physics_;
+}
+const std::vector<Scene::Run>& Scene::FrameRuns() {
+  RefreshLists();
+  return frameRuns_;
+}
+const std::vector<Scene::Run>& Scene::PhysicsRuns() {
+  RefreshLists();
+  return physicsRuns_;
 }
 const std::vector<Collider*>& Scene::Colliders() {
   RefreshLists();

@@ -81,6 +81,14 @@ class Scene final : public FieldIo {
   const std::vector<Component*>& FrameComponents();
   const std::vector<Component*>& PhysicsComponents();
   const std::vector<Collider*>& Colliders();
+  // The frame and physics lists cut into runs of neighbours of one type:
+  // calling each run over its part of the list calls the callbacks in order.
+  struct Run {
+    CallbackRun call;
+    std::uint32_t begin, count;
+  };
+  const std::vector<Run>& FrameRuns();
+  const std::vector<Run>& PhysicsRuns();
   struct WalkGuard {
     explicit WalkGuard(Scene& s) : scene(s) { ++scene.walking_; }
     ~WalkGuard() { --scene.walking_; }
@@ -118,6 +126,8 @@ class Scene final : public FieldIo {
   std::vector<Component*> live_;
   std::vector<Component*> frame_;
   std::vector<Component*> physics_;
+  std::vector<Run> frameRuns_;
+  std::vector<Run> physicsRuns_;
   std::vector<Collider*> colliders_;
   std::uint64_t liveVersion_ = ~0ull;
   int walking_ = 0;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
+#include "host/BitCast.h"
 #include "host/GameObject.h"
 
 namespace dulcora {
@@ -23,83 +27,166 @@ float Axis(Vec3 v, int axis) {
   return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-bool Finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// x - x is 0 for a finite x and NaN for an infinite or NaN one.
+bool Finite(Vec3 lo, Vec3 hi) {
+  const Vec3 a = lo - lo, b = hi - hi;
+  return std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z);
+}
+
+// Orders floats as unsigned integers do (finite values only; -0 counts as 0).
+std::uint32_t Ordered(float f) {
+  const auto u = BitCast<std::uint32_t>(f + 0.0f);
+  return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+}
+
+// Whether every lane of near is at most the same lane of far.
+bool Meet(const float (&near)[4], const float (&far)[4]) {
+#if defined(__SSE__)
+  const __m128 le = _mm_cmple_ps(_mm_loadu_ps(near), _mm_loadu_ps(far));
+  return _mm_movemask_ps(le) == 0xF;
+#else
+  return (near[0] <= far[0]) & (near[1] <= far[1]) & (near[2] <= far[2]) & (near[3] <= far[3]);
+#endif
 }
 
 }  // namespace
 
-void TriggerWorld::Consider(const Body& a, const Body& b) {
-  if (a.object == b.object) return;
-  if (!a.trigger && !b.trigger) return;
-  candidates_.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+void TriggerWorld::Consider(std::uint32_t a, std::uint32_t b) {
+  const Body& x = bodies_[a];
+  const Body& y = bodies_[b];
+  if (x.object == y.object) return;
+  if (!x.trigger && !y.trigger) return;
+  candidates_.emplace_back(std::min(a, b), std::max(a, b));
+}
+
+template <int kAxis>
+void TriggerWorld::Sweep() {
+  // The bounds in sweep order, the sweep axis apart from the other two.
+  constexpr int kFirst = kAxis == 0 ? 1 : 0;
+  constexpr int kSecond = kAxis == 2 ? 1 : 2;
+  const std::size_t n = order_.size();
+  sweepLo_.resize(n);
+  sweepHi_.resize(n);
+  across_.resize(n);
+  bodyOf_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Bounds& b = bounds_[order_[i]];
+    sweepLo_[i] = Axis(b.lo, kAxis);
+    sweepHi_[i] = Axis(b.hi, kAxis);
+    // Bounds that meet on an axis: b.lo <= a.hi and a.lo <= b.hi, that is
+    // b.lo <= a.hi and -b.hi <= -a.lo (negation is exact). With the near
+    // and far sides kept so, one four-wide comparison tests both axes.
+    const float lo1 = Axis(b.lo, kFirst), hi1 = Axis(b.hi, kFirst);
+    const float lo2 = Axis(b.lo, kSecond), hi2 = Axis(b.hi, kSecond);
+    across_[i] = {{lo1, -hi1, lo2, -hi2}, {hi1, -lo1, hi2, -lo2}};
+    bodyOf_[i] = b.body;
+  }
+  // Each body meets those that start before it ends on the sweep axis (they
+  // start after it, so they reach it there), and whose bounds meet its own
+  // on the other two axes.
+  for (std::size_t i = 0; i < n; ++i) {
+    const float end = sweepHi_[i];
+    const Across& a = across_[i];
+    for (std::size_t j = i + 1; j < n && sweepLo_[j] <= end; ++j)
+      if (Meet(across_[j].near, a.far)) Consider(bodyOf_[i], bodyOf_[j]);
+  }
+}
+
+void TriggerWorld::SortBounds(int axis) {
+  // Bodies move little from one step to the next, and the list of colliders
+  // seldom changes: sorting again from the last step's order leaves an
+  // insertion sort little to do. Any start gives the same order (the key
+  // ends in the body's place), so a list that changed only costs time, and
+  // a sort that would take too long is handed to std::sort.
+  const std::size_t n = bounds_.size();
+  auto key = [&](std::uint32_t i) {
+    return (static_cast<std::uint64_t>(Ordered(Axis(bounds_[i].lo, axis))) << 32) | i;
+  };
+  starts_.resize(n);
+  if (axis == sortedAxis_ && order_.size() == n) {
+    for (std::size_t i = 0; i < n; ++i) starts_[i] = key(order_[i]);
+    std::size_t budget = 8 * n + 64;
+    for (std::size_t i = 1; i < n && budget > 0; ++i) {
+      const std::uint64_t v = starts_[i];
+      std::size_t j = i;
+      for (; j > 0 && starts_[j - 1] > v && budget > 0; --j, --budget) starts_[j] = starts_[j - 1];
+      starts_[j] = v;
+    }
+    if (budget == 0) std::sort(starts_.begin(), starts_.end());
+  } else {
+    for (std::size_t i = 0; i < n; ++i) starts_[i] = key(static_cast<std::uint32_t>(i));
+    std::sort(starts_.begin(), starts_.end());
+  }
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(starts_[i]);
+  sortedAxis_ = axis;
 }
 
 const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Collider*>& colliders) {
   bodies_.clear();
-  sorted_.clear();
+  bounds_.clear();
   unbounded_.clear();
   candidates_.clear();
   now_.clear();
   entered_.clear();
   Vec3 sum{}, sumSquares{};
-  for (Collider* c : colliders) {
+  const std::size_t count = colliders.size();
+  // Colliders and their objects lie all over the heap: ask for them a few
+  // steps ahead, the collider first and its object once the collider is in.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kAhead < count) __builtin_prefetch(colliders[k + kAhead]);
+    if (k + kAhead / 2 < count) colliders[k + kAhead / 2]->gameObject().PrefetchTransform();
+    Collider* c = colliders[k];
     if (!c->live()) continue;
-    Body b{c, &c->gameObject(), c->Place(), {}, {}, static_cast<std::uint32_t>(bodies_.size()),
-           c->isTrigger};
+    const auto index = static_cast<std::uint32_t>(bodies_.size());
+    Body& b = bodies_.emplace_back();
+    b.collider = c;
+    b.object = &c->gameObject();
+    b.placed = c->Place();
+    b.trigger = c->isTrigger;
     const Vec3 at = b.placed.at;
     const Vec3 reach = Reach(b.placed);
     // The bounds only propose pairs; the exact test decides. The margin
     // covers rounding in the exact test's own arithmetic.
     auto margin = [](float x, float r) { return 1e-3f + 1e-5f * (std::fabs(x) + r); };
     const Vec3 m{margin(at.x, reach.x), margin(at.y, reach.y), margin(at.z, reach.z)};
-    b.lo = at - reach - m;
-    b.hi = at + reach + m;
-    if (Finite(b.lo) && Finite(b.hi)) {
-      sorted_.push_back({b.lo, b.hi, b.index});
+    const Vec3 lo = at - reach - m;
+    const Vec3 hi = at + reach + m;
+    if (Finite(lo, hi)) {
+      bounds_.push_back({lo, hi, index});
       sum = sum + at;
       sumSquares = sumSquares + at.Scaled(at);
     } else {
-      unbounded_.push_back(b.index);
+      unbounded_.push_back(index);
     }
-    bodies_.push_back(b);
   }
 
-  // Sort and sweep along the axis the volumes spread most on: each body
-  // meets those that start before it ends there, and whose bounds meet its
-  // own on the other two axes.
+  // Sort and sweep along the axis the volumes spread most on.
   int axis = 0;
-  if (!sorted_.empty()) {
-    const float n = static_cast<float>(sorted_.size());
+  if (!bounds_.empty()) {
+    const float n = static_cast<float>(bounds_.size());
     const Vec3 mean = sum * (1.0f / n);
     const Vec3 spread = sumSquares * (1.0f / n) - mean.Scaled(mean);
     axis = spread.x >= spread.y ? (spread.x >= spread.z ? 0 : 2) : (spread.y >= spread.z ? 1 : 2);
   }
-  std::sort(sorted_.begin(), sorted_.end(), [axis](const Bounds& l, const Bounds& r) {
-    const float a = Axis(l.lo, axis), b = Axis(r.lo, axis);
-    return a < b || (a == b && l.body < r.body);
-  });
-  for (std::size_t i = 0; i < sorted_.size(); ++i) {
-    const Bounds& a = sorted_[i];
-    const float end = Axis(a.hi, axis);
-    for (std::size_t j = i + 1; j < sorted_.size(); ++j) {
-      const Bounds& b = sorted_[j];
-      if (Axis(b.lo, axis) > end) break;
-      if (b.lo.x > a.hi.x || a.lo.x > b.hi.x || b.lo.y > a.hi.y || a.lo.y > b.hi.y ||
-          b.lo.z > a.hi.z || a.lo.z > b.hi.z)
-        continue;
-      Consider(bodies_[a.body], bodies_[b.body]);
-    }
+  SortBounds(axis);
+  if (axis == 0) {
+    Sweep<0>();
+  } else if (axis == 1) {
+    Sweep<1>();
+  } else {
+    Sweep<2>();
   }
   // Volumes without finite bounds (a NaN or infinite size or position)
   // are tried against every other one.
   for (std::size_t i = 0; i < unbounded_.size(); ++i) {
-    for (const Body& other : bodies_) {
-      const Body& a = bodies_[unbounded_[i]];
-      if (other.index == a.index) continue;
+    const std::uint32_t a = unbounded_[i];
+    for (std::uint32_t other = 0; other < bodies_.size(); ++other) {
+      if (other == a) continue;
       const bool otherUnbounded =
-          std::find(unbounded_.begin(), unbounded_.end(), other.index) != unbounded_.end();
-      if (otherUnbounded && other.index < a.index) continue;  // that pair came already
+          std::find(unbounded_.begin(), unbounded_.end(), other) != unbounded_.end();
+      if (otherUnbounded && other < a) continue;  // that pair came already
       Consider(a, other);
     }
   }

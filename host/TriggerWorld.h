@@ -27,19 +27,36 @@ class TriggerWorld {
     Collider* collider;
     const GameObject* object;
     Collider::Placed placed;
-    Vec3 lo, hi;  // the bounds, widened a little
-    std::uint32_t index;  // place in the list
     bool trigger;
   };
-  void Consider(const Body& a, const Body& b);
+  void Consider(std::uint32_t a, std::uint32_t b);
+  template <int kAxis>
+  void Sweep();
 
-  // A body's bounds, kept together for the sweep.
+  // A body's bounds (widened a little).
   struct Bounds {
     Vec3 lo, hi;
     std::uint32_t body;
   };
+  // Bounds on the two axes across the sweep's: the near sides {lo1, -hi1,
+  // lo2, -hi2} and the far ones {hi1, -lo1, hi2, -lo2}.
+  struct Across {
+    float near[4];
+    float far[4];
+  };
+  void SortBounds(int axis);
   std::vector<Body> bodies_;
-  std::vector<Bounds> sorted_;  // bodies with finite bounds, by lo on the sweep axis
+  std::vector<Bounds> bounds_;  // the bodies with finite bounds, in list order
+  // The sweep order: places in bounds_, by where they start on the sweep
+  // axis; kept from step to step as the next sort's start.
+  std::vector<std::uint32_t> order_;
+  int sortedAxis_ = -1;
+  // Sort keys: the start as an ordered integer above, the place in bounds_
+  // below.
+  std::vector<std::uint64_t> starts_;
+  std::vector<float> sweepLo_, sweepHi_;  // in sweep order
+  std::vector<Across> across_;
+  std::vector<std::uint32_t> bodyOf_;  // the body of each place in sweep order
   std::vector<std::uint32_t> unbounded_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Key> overlapping_, now_;  // sorted

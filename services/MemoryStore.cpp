@@ -81,14 +81,15 @@ std::optional<std::string> MemoryStore::GetRecord(std::string_view name) const {
 }
 
 bool MemoryStore::Put(std::string_view key, Value value) {
+  return Update(key, std::move(value)) != nullptr;
+}
+
+const MemoryStore::Entry* MemoryStore::Update(std::string_view key, Value value) {
   const auto found = values_.find(key);
-  if (found == values_.end()) {
-    values_.emplace(std::string(key), std::move(value));
-    return true;
-  }
-  if (SameValue(found->second, value)) return false;
+  if (found == values_.end()) return &*values_.emplace(std::string(key), std::move(value)).first;
+  if (SameValue(found->second, value)) return nullptr;
   found->second = std::move(value);
-  return true;
+  return &*found;
 }
 
 const MemoryStore::Value* MemoryStore::Find(std::string_view key) const {

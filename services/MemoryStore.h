@@ -37,6 +37,11 @@ class MemoryStore final : public Store, public HostRecords {
   // when the key already held exactly this value; floats compare by their
   // bits, so -0 replaces +0 and a NaN keeps its payload.
   bool Put(std::string_view key, Value value);
+  // The same, answering with the stored entry when the value changed (else
+  // nullptr). Keys are never removed, so the entry stays where it is as long
+  // as the store does.
+  using Entry = std::pair<const std::string, Value>;
+  const Entry* Update(std::string_view key, Value value);
   // The value under key, or nullptr. Keys are never removed, so the pointer
   // stays valid as long as the store (the value itself may be replaced).
   const Value* Find(std::string_view key) const;

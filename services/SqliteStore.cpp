@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -448,21 +449,20 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::SetInt(std::string_view key, std::int32_t value) {
-  if (values_.Put(key, MemoryStore::Value(std::in_place_type<std::int32_t>, value))) {
-    MarkPending(pending_keys_, key);
-  }
+  if (const auto* entry =
+          values_.Update(key, MemoryStore::Value(std::in_place_type<std::int32_t>, value)))
+    pending_keys_.push_back(entry);
 }
 
 void SqliteStore::SetFloat(std::string_view key, float value) {
-  if (values_.Put(key, MemoryStore::Value(std::in_place_type<float>, value))) {
-    MarkPending(pending_keys_, key);
-  }
+  if (const auto* entry = values_.Update(key, MemoryStore::Value(std::in_place_type<float>, value)))
+    pending_keys_.push_back(entry);
 }
 
 void SqliteStore::SetString(std::string_view key, std::string_view value) {
-  if (values_.Put(key, MemoryStore::Value(std::in_place_type<std::string>, value))) {
-    MarkPending(pending_keys_, key);
-  }
+  if (const auto* entry =
+          values_.Update(key, MemoryStore::Value(std::in_place_type<std::string>, value)))
+    pending_keys_.push_back(entry);
 }
 
 std::int32_t SqliteStore::GetInt(std::string_view key, std::int32_t fallback) const {
@@ -508,10 +508,16 @@ void SqliteStore::Commit() {
 
 bool SqliteStore::WritePending() {
   if (!Run(connection_.begin.get())) return Abandon();
+  // In key order, each key once (an entry is the same for the same key).
+  std::sort(pending_keys_.begin(), pending_keys_.end(),
+            [](const MemoryStore::Entry* a, const MemoryStore::Entry* b) {
+              return a->first < b->first;
+            });
+  pending_keys_.erase(std::unique(pending_keys_.begin(), pending_keys_.end()), pending_keys_.end());
   sqlite3_stmt* const put_value = connection_.put_value.get();
-  for (const std::string& key : pending_keys_) {
-    // Keys are never removed, so every pending key is still in the view.
-    const MemoryStore::Value& value = *values_.Find(key);
+  for (const MemoryStore::Entry* entry : pending_keys_) {
+    const std::string& key = entry->first;
+    const MemoryStore::Value& value = entry->second;
     BindBytes(put_value, 1, key);
     if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
       sqlite3_bind_int(put_value, 2, kIntCode);

@@ -86,8 +86,11 @@ class SqliteStore final : public Store, public HostRecords {
 
   std::string path_;
   MemoryStore values_;
-  // Written in key order, which also keeps the table's pages in order.
-  std::set<std::string, std::less<>> pending_keys_;
+  // The view's entries changed since the last commit, as they came (a key
+  // may come more than once): no copy of the key, no allocation once the
+  // vector has grown. Written in key order, which also keeps the table's
+  // pages in order.
+  std::vector<const MemoryStore::Entry*> pending_keys_;
   std::set<std::string, std::less<>> pending_records_;
   Connection connection_;
   std::string last_error_;

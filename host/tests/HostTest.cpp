@@ -421,6 +421,33 @@ TEST_F(HostTest, FrameCallbacksSkipWhatAnEarlierCallbackRemovedAndWaitForWhatItA
   EXPECT_EQ(c.frames, 1);
 }
 
+// Frames only, said as "echo <label>".
+class Echo final : public Component {
+  DULCORA_COMPONENT(Echo)
+ public:
+  void Fields(FieldVisitor& f) override { f("label", label); }
+  void OnFrame(float) override { app().services().log->Write("echo " + label); }
+  std::string label;
+};
+
+TEST_F(HostTest, FrameCallbacksOfMixedTypesComeInTreeOrder) {
+  types.Register<Echo>();
+  auto echo = [](const std::string& name) {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "Echo", "fields": {"label": ")" +
+           name + "\"}}]}";
+  };
+  Load(R"({"objects": [)" + Obj("P1") + "," + Obj("P2", "", echo("E1") + "," + Obj("P3")) + "," +
+       echo("E2") + "," + echo("E3") + "," + Obj("P4") + "]}");
+  for (const char* p : {"/P1", "/P2", "/P2/P3", "/P4"}) Get<Probe>(p).logFrames = true;
+  Get<Echo>("/E3").SetEnabled(false);
+  Log();
+  host->scene().RunPendingStarts();
+  host->AtInputPhase([this] { Log(); });  // this frame's physics steps are not the point
+  host->Step();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"frame P1", "frame P2", "echo E1", "frame P3",
+                                             "echo E2", "frame P4"}));
+}
+
 TEST_F(HostTest, LiveFollowsTheEnabledFlagTheHierarchyAndDestruction) {
   Load(R"({"objects": [)" + Obj("P", "", Obj("Q")) + "]}");
   Probe& q = Get<Probe>("/P/Q");

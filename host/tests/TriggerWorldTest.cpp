@@ -128,5 +128,36 @@ TEST(TriggerWorldTest, ReportsTheSamePairsInTheSameOrderAsTestingAllPairs) {
   EXPECT_GT(pairs, 100u);  // the scene is crowded enough to mean something
 }
 
+// The sweep starts from the last step's order: here every volume jumps
+// across the scene between steps (and the list keeps its length while its
+// members change), so that start is as wrong as it gets.
+TEST(TriggerWorldTest, PairsStayRightWhenEveryVolumeJumpsBetweenSteps) {
+  World w;
+  Scene& scene = w.host.scene();
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 200; ++i) {
+    GameObject& o = scene.CreateObject("J" + std::to_string(i), nullptr);
+    o.SetLocalPosition({uniform(-8, 8), 0, uniform(-1, 1)});
+    o.AddComponent<Collider>().radius = uniform(0.2f, 0.8f);
+    objects.push_back(&o);
+  }
+  scene.Start();
+  TriggerWorld world;
+  AllPairs reference;
+  for (int step = 0; step < 12; ++step) {
+    std::vector<Key> got;
+    for (const auto& e : world.Step(scene.Colliders())) got.emplace_back(e.a->serial(), e.b->serial());
+    ASSERT_EQ(got, reference.Step(scene)) << "step " << step;
+    for (GameObject* o : objects) o->SetLocalPosition({uniform(-8, 8), 0, uniform(-1, 1)});
+    // One volume off, another on: the same count, other members.
+    objects[step]->SetActive(false);
+    if (step > 0) objects[step - 1]->SetActive(true);
+  }
+}
+
 }  // namespace
 }  // namespace dulcora
