@@ -12,7 +12,6 @@ import { AwayReport } from "./awayReport";
 import { PlayStats } from "./playStats";
 import { Hints } from "./hints";
 import { Hotkeys } from "./hotkeys";
-import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
 import { Recovery, download } from "./recovery";
 import { Services } from "./services";
@@ -192,7 +191,6 @@ function onScene(m: SceneMessage): void {
   juice.reset();
   setScreen(m.cursor, m.keepAwake);
   languages.show(m.languages, m.language);
-  setPageLanguage(m.language);
   settings.relabel();
   playStats.relabel();
   hints.refresh();

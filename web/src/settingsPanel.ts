@@ -1,5 +1,5 @@
 import type { ClientMessage, SettingsMessage, SettingsValues } from "./protocol";
-import { t, type TextKey } from "./pageText";
+import { t, type Term } from "./texts";
 
 // The gear at the top of the screen and the settings it opens. Every choice
 // is sent to the game at once, which keeps it in the save and tells every
@@ -68,8 +68,8 @@ export class SettingsPanel {
 
   // The language changed: the page's own words follow.
   relabel(): void {
-    this.gear.setAttribute("aria-label", t("settings"));
-    this.gear.title = t("settings");
+    this.gear.setAttribute("aria-label", t("Settings"));
+    this.gear.title = t("Settings");
     if (this.open) this.render();
   }
 
@@ -86,14 +86,14 @@ export class SettingsPanel {
     box.setAttribute("aria-labelledby", "settings-title");
     const h = document.createElement("h2");
     h.id = "settings-title";
-    h.textContent = t("settings");
+    h.textContent = t("Settings");
     box.appendChild(h);
     const v = this.values;
     if (v) {
-      const sound = this.section(box, "sound");
-      this.checkbox(sound, "effectsMuted", `${t("effects")}: ${t("mute")}`, v.effectsMuted);
+      const sound = this.section(box, "Sound");
+      this.checkbox(sound, "effectsMuted", `${t("Effects")}: ${t("Mute")}`, v.effectsMuted);
       const label = document.createElement("label");
-      label.textContent = `${t("effects")}: ${t("volume")} `;
+      label.textContent = `${t("Effects")}: ${t("Volume (sound)")} `;
       const range = document.createElement("input");
       range.type = "range";
       range.min = "0";
@@ -105,11 +105,12 @@ export class SettingsPanel {
       label.appendChild(range);
       sound.appendChild(label);
 
-      const numbers = this.section(box, "numbers");
+      const numbers = this.section(box, "Numbers");
       const group = document.createElement("div");
       group.setAttribute("role", "radiogroup");
-      group.setAttribute("aria-label", t("numbers"));
+      group.setAttribute("aria-label", t("Numbers"));
       const samples: Record<SettingsValues["notation"], string> = { letters: "1.23aa", scientific: "1.23e15", engineering: "1.23E15" };
+      const names: Record<SettingsValues["notation"], Term> = { letters: "Letters", scientific: "Scientific", engineering: "Engineering" };
       for (const n of ["letters", "scientific", "engineering"] as const) {
         const b = document.createElement("button");
         b.type = "button";
@@ -118,7 +119,7 @@ export class SettingsPanel {
         b.dataset.notation = n;
         b.setAttribute("role", "radio");
         b.setAttribute("aria-checked", String(v.notation === n));
-        b.textContent = `${t(n)} (${samples[n]})`;
+        b.textContent = `${t(names[n])} (${samples[n]})`;
         b.addEventListener("click", () => {
           if (v.notation !== n) this.change({ notation: n });
         });
@@ -126,29 +127,36 @@ export class SettingsPanel {
       }
       numbers.appendChild(group);
 
-      this.section(box, "language").appendChild(this.extras);
+      this.section(box, "Language").appendChild(this.extras);
 
-      const display = this.section(box, "display");
-      this.checkbox(display, "reduceMotion", t("reduceMotion"), v.reduceMotion);
-      this.checkbox(display, "vibration", t("vibration"), v.vibration);
-      this.checkbox(display, "reminders", t("reminders"), v.reminders);
-      this.checkbox(display, "hints", t("hints"), v.hints);
+      const display = this.section(box, "Display");
+      this.checkbox(display, "reduceMotion", t("Reduce motion"), v.reduceMotion);
+      this.checkbox(display, "vibration", t("Vibration"), v.vibration);
+      this.checkbox(display, "reminders", t("Reminders"), v.reminders);
+      this.checkbox(display, "hints", t("Hints"), v.hints);
 
-      const keys = this.section(box, "hotkeys");
+      const keys = this.section(box, "Keys");
       const list = document.createElement("ul");
       list.className = "settings-keys";
-      for (const k of ["hotkeyTab", "hotkeyEnter", "hotkeyEscape", "hotkeySettings", "hotkeyUpgrade", "hotkeyLevel"] as const) {
+      for (const k of [
+        "Tab / Shift+Tab: move between controls",
+        "Enter or Space: press",
+        "Escape: close the top window",
+        "S: settings",
+        "U: buy the cheapest upgrade",
+        "L: level up",
+      ] as const) {
         const li = document.createElement("li");
         li.textContent = t(k);
         list.appendChild(li);
       }
       keys.appendChild(list);
 
-      const about = this.section(box, "about");
+      const about = this.section(box, "About");
       const dl = document.createElement("dl");
-      for (const [k, value] of [["version", this.version], ["save", this.save]] as const) {
+      for (const [k, name, value] of [["version", "Version", this.version], ["save", "Save", this.save]] as const) {
         const dt = document.createElement("dt");
-        dt.textContent = t(k);
+        dt.textContent = t(name);
         const dd = document.createElement("dd");
         dd.textContent = value;
         dd.dataset.about = k;
@@ -159,7 +167,7 @@ export class SettingsPanel {
       exportButton.type = "button";
       exportButton.className = "settings-choice";
       exportButton.dataset.setting = "export";
-      exportButton.textContent = t("exportSave");
+      exportButton.textContent = t("Export the save");
       exportButton.addEventListener("click", () => this.send({ type: "export" }));
       about.appendChild(exportButton);
     }
@@ -168,7 +176,7 @@ export class SettingsPanel {
     const close = document.createElement("button");
     close.type = "button";
     close.className = "dialog-confirm settings-close";
-    close.textContent = t("close");
+    close.textContent = t("Close");
     close.addEventListener("click", () => this.close());
     buttons.appendChild(close);
     box.appendChild(buttons);
@@ -176,7 +184,7 @@ export class SettingsPanel {
     if (focused) this.panel.querySelector<HTMLElement>(`[data-setting="${focused}"]`)?.focus();
   }
 
-  private section(box: HTMLElement, title: TextKey): HTMLElement {
+  private section(box: HTMLElement, title: Term): HTMLElement {
     const s = document.createElement("section");
     s.className = "settings-section";
     const h = document.createElement("h3");
