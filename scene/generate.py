@@ -409,10 +409,11 @@ def shop_line(j):
             obj("HireManager", pos=[-1.5, 1.5, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
-            obj("UpgradeSeller", pos=[-1.5, 2.3, -1.2], comps=[
+            # A sign's height above the manager's, so the two stand apart on the screen.
+            obj("UpgradeSeller", pos=[-1.5, 2.5, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
-            obj("Badge", pos=[-0.85, 2.65, -1.2], comps=[
+            obj("Badge", pos=[-0.85, 2.85, -1.2], comps=[
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
