@@ -435,6 +435,27 @@ async function legibilityOf(page, root, language) {
   }, [root, language]);
 }
 
+// A tap on what a control shows (its picture, its caption) presses the
+// control: what the finger lands on there is the control or a control of its own.
+async function lostTaps(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const shown = (e) => e.getClientRects().length > 0 && !e.hidden;
+    for (const control of document.querySelectorAll(".ui.ui-button")) {
+      if (!shown(control)) continue;
+      const path = control.dataset.path;
+      for (const part of document.querySelectorAll(`.ui[data-path^="${path}/"]`)) {
+        if (!shown(part)) continue;
+        const r = part.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)?.closest(".ui");
+        const into = hit?.dataset.path;
+        if (into !== path && !(hit?.classList.contains("ui-button") && into.startsWith(`${path}/`))) faults.push(`a tap on ${part.dataset.path} lands on ${into}, not on ${path}`);
+      }
+    }
+    return faults;
+  });
+}
+
 // The time as the save's dates are written: local, to the second.
 function localIso(d) {
   const p = (n) => String(n).padStart(2, "0");
@@ -474,6 +495,7 @@ for (const width of [360, 432]) {
         await ui(page, "/Ui/OfflineButton").waitFor({ state: "visible" });
         await ui(page, "/Ui/Hud/LevelUp").waitFor({ state: "visible" });
         await look("/Ui", "screen");
+        faults.push(...(await lostTaps(page)));
         for (const [sign, window] of [
           [MACHINE_UPGRADE, MACHINE_WINDOW],
           [`${TRUCK}/Upgrade`, "/Ui/Windows/Truck"],
