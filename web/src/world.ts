@@ -66,13 +66,6 @@ function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeig
   return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight, kind };
 }
 
-// In the world a level reads as one line: a number the game put on a line
-// of its own ("Level<br>1") stays with the words before it.
-function numbersJoined(text: string): string {
-  const parts = text.split(/<br\s*\/?>/i);
-  return parts.slice(1).reduce((out, part) => (/^\s*[\d.,]+\s*$/.test(part) ? `${out.trimEnd()} ${part.trim()}` : `${out}<br>${part}`), parts[0]);
-}
-
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
 // facing the camera.
 interface Widget {
@@ -806,7 +799,7 @@ export class World {
     let height = 1;
     const sprite = image ? field(image, "sprite", "") : "";
     const picture = image ? tint(sprite ? spriteColor(sprite) : { r: 255, g: 255, b: 255, a: 255 }, parseColor(image.fields.color)) : null;
-    const content = text ? numbersJoined(field(text, "text", "")) : "";
+    const content = text ? field(text, "text", "") : "";
     if (text && content.length > 0) {
       const color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
       const image2 = textTexture(content, color, picture && image?.enabled ? css(picture) : null);

@@ -522,8 +522,7 @@ for (const width of [360, 432]) {
 
 // The world's texts where the camera rests: no label's letters, sign or name
 // plate on another's (a label over its own object's sign is that sign's
-// caption), and no label of one line broken into two nor a number put on a
-// line apart from its word ("Level" over "1").
+// caption), and no label of one line broken into two.
 async function worldLabelFaults(page) {
   const labels = await page.evaluate(() => window.dulcora.worldLabels());
   const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
@@ -531,7 +530,6 @@ async function worldLabelFaults(page) {
   for (let i = 0; i < labels.length; i++) {
     const a = labels[i];
     if (a.lines > 1 && !/<br>|\n/i.test(a.text)) faults.push(`"${a.text}" (${a.path}) wraps`);
-    if (a.text.split(/<br\s*\/?>|\n/i).slice(1).some((line) => /^\s*[\d.,]+\s*$/.test(line))) faults.push(`"${a.text}" (${a.path}) puts its number apart`);
     for (let j = i + 1; j < labels.length; j++) {
       const b = labels[j];
       if (a.path === b.path || b.path.startsWith(`${a.path}/`) || a.path.startsWith(`${b.path}/`)) continue;
