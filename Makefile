@@ -6,7 +6,7 @@ DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev
   libboost-dev chromium python3 clang-14 libclang-rt-14-dev emscripten node-acorn
 # The browser client's sources; its build lands in web/dist, which the game serves.
 WEB_SOURCES := $(wildcard web/src/*.ts web/src/*/*.ts web/src/*.css web/src/sprites/*.svg) web/index.html web/vite.config.ts \
-  web/tsconfig.json web/package.json
+  web/tsconfig.json web/package.json scene/locale/en.json
 # The fuzz targets' corpora: */tests/fuzz/NAME/ beside NAME.cpp.
 FUZZ_CORPORA := $(patsubst %.cpp,%,$(filter-out %/ReplayMain.cpp,$(wildcard */tests/fuzz/*.cpp)))
 FUZZ_SECONDS ?= 60

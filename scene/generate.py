@@ -409,10 +409,11 @@ def shop_line(j):
             obj("HireManager", pos=[-1.5, 1.5, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
-            obj("UpgradeSeller", pos=[-1.5, 2.3, -1.2], comps=[
+            # A sign's height above the manager's, so the two stand apart on the screen.
+            obj("UpgradeSeller", pos=[-1.5, 2.5, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
-            obj("Badge", pos=[-0.85, 2.65, -1.2], comps=[
+            obj("Badge", pos=[-0.85, 2.85, -1.2], comps=[
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
@@ -750,19 +751,21 @@ def hud():
             small("Level", (0, 0.5), (130, 20), (240, 80), "", 30),
             obj("Progress", comps=[place((0, 0.5), (120, -40), (200, 24)),
                                    comp("Image", sprite="bar", fillAmount=0)]),
-            obj("Collecting", comps=[place((0, 0.5), (330, 0), (120, 60)), text("...", 28)]),
-            obj("LevelUp", active=False, comps=[place((0, 0.5), (330, 0), (160, 80)),
+            # The level-up offer on the row below the level, wide enough for
+            # "Новый уровень!" on one line with its badge past the text.
+            obj("Collecting", comps=[place((0, 0.5), (170, -95), (120, 60)), text("...", 28)]),
+            obj("LevelUp", active=False, comps=[place((0, 0.5), (170, -95), (300, 80)),
                                                 comp("Image", sprite="buy_on"), text("Level up!", 28, term=True),
                                                 button("/Ui/Hud", "GameUI", "LevelUpButton")]),
-            obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (330, 0), (170, 90)),
+            obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (170, -95), (310, 90)),
                                                     comp("ParticleSystem", looping=True)]),
-            obj("Badge", active=False, comps=[place((0, 0.5), (410, 40), (40, 40)), comp("Image", sprite="badge")]),
+            obj("Badge", active=False, comps=[place((0, 0.5), (320, -55), (40, 40)), comp("Image", sprite="badge")]),
             obj("AdOffer", comps=[place((1, 0.5), (-150, -10), (270, 90)), comp("Image", sprite="ad"),
                                   text("Level up (ad)", 22, term=True), ad_button_binding(8)]),
             obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
             obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
-                                     text("$", 36), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
+                                     text("$", 26), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
             obj("FreeMoneyButton", comps=[place((1, 0.5), (-170, -90), (100, 80)), comp("Image", sprite="gift"),
                                           text("Gift", 26, term=True), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
             obj("BusinessButton", comps=[place((1, 0.5), (-280, -90), (100, 80)), comp("Image", sprite="chart"),
@@ -783,7 +786,8 @@ def hud():
                                                          comp("Image", sprite="arrow")])]),
         obj("OfflineButton", active=False, comps=[place((0.5, 1), (0, -260), (360, 100)), comp("Image", sprite="gift"),
                                                   button("/Progression/Offline", "OfflineEarning", "OpenOfflineEarnWrapper")],
-            children=[small("Amount", (0.5, 0.5), (0, 0), (340, 80), "", 30)]),
+            # The amount right of the gift, which the button wears at its left.
+            children=[small("Amount", (0.5, 0.5), (40, 0), (260, 80), "", 30)]),
         tutorial_panel(),
         windows(),
         # What a refused press lacks, over everything for a moment.
@@ -831,9 +835,11 @@ def tutorial_panel():
 def progression_windows():
     w = "/Ui/Windows"
     days = [obj(f"Day{d}", comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 150 - 200 * (d // 4)), (180, 180)),
-                                  comp("Image", sprite="day"), text(f"Day {d + 1}", 28)]) for d in range(8)]
-    focus = [obj(f"Focus{d}", active=False, comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 150 - 200 * (d // 4)),
-                                                         (200, 200)), comp("Image", sprite="focus")]) for d in range(9)]
+                                  comp("Image", sprite="day"), text(f"Day {d + 1}", 28, term=True)]) for d in range(8)]
+    # The day's ring goes round its calendar, which the tile wears above its
+    # caption, and leaves the caption clear.
+    focus = [obj(f"Focus{d}", active=False, comps=[place((0.5, 0.5), (-300 + 200 * (d % 4), 179 - 200 * (d // 4)),
+                                                         (140, 140)), comp("Image", sprite="focus")]) for d in range(9)]
     return [
         window("Reward", "Level reward", size=(860, 560), active=True, extra=[anim(POPUP)], children=[
             *line("Amount", "", 40, 44),
@@ -934,7 +940,73 @@ CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
 # server sends the page the table with the scene.
 CLIENT_TERMS = {"Allow reminders", "No reminders", "Sandbox store", "for", "No money is charged: this is a test store.",
                 "Cancel", "Advertisement", "A simulated ad is playing.", "The game opens a page", "Connection closed",
-                "reconnecting…", "Connecting to the game…", "The game has closed.", "Play again"}
+                "reconnecting…", "Connecting to the game…", "The game has closed.", "Play again",
+                "Starting the game…", "The game cannot run", "Try again"}
+# The page's settings, reports, hints and dialogs; the settings' sound
+# "Volume (sound)" reads "Volume", as the truck's own term does.
+PAGE_TEXTS = {
+    "Settings": "Настройки", "Close": "Закрыть", "Sound": "Звук", "Effects": "Эффекты", "Mute": "Без звука",
+    "Volume (sound)": "Громкость", "Numbers": "Числа", "Letters": "Буквы", "Scientific": "Научная",
+    "Engineering": "Инженерная", "Language": "Язык", "Display": "Экран", "Reduce motion": "Меньше движения",
+    "Vibration": "Вибрация", "Reminders": "Напоминания", "About": "О игре", "Version": "Версия",
+    "Save": "Сохранение", "Keys": "Клавиши",
+    "Tab / Shift+Tab: move between controls": "Tab / Shift+Tab: к следующей кнопке",
+    "Enter or Space: press": "Enter или пробел: нажать",
+    "Escape: close the top window": "Escape: закрыть верхнее окно", "S: settings": "S: настройки",
+    "U: buy the cheapest upgrade": "U: купить самое дешёвое улучшение", "L: level up": "L: новый уровень",
+    "Figures": "Показатели", "Your play": "Ваша игра",
+    "Earned a minute, last hour": "Заработано в минуту за час", "Sales": "Продажи", "Rewards": "Награды",
+    "Offline": "Офлайн",
+    "Earnings of the last {n} minutes, a bar a minute": "Заработок за последние {n} мин, столбик на минуту",
+    "Income is limited now by: {what}": "Доход сейчас ограничивает: {what}", "production": "производство",
+    "trucks": "грузовики", "main storage": "главный склад", "checkouts": "кассы",
+    "Since the game began": "С начала игры", "Money earned": "Заработано денег",
+    "Products made": "Сделано товаров", "Customers served": "Обслужено покупателей",
+    "Play time": "Время игры", "Hints": "Подсказки", "Got it": "Понятно",
+    "Upgrade the machines or hire a line manager.": "Улучшите машины или наймите менеджера линии.",
+    "Upgrade the trucks so they carry more.": "Улучшите грузовики, чтобы они возили больше.",
+    "Upgrade the main storage so it holds more.": "Улучшите главный склад, чтобы он вмещал больше.",
+    "Upgrade the checkouts or open another one.": "Улучшите кассы или откройте ещё одну.",
+    "While you were away": "Пока вас не было", "Away for {time}": "Вас не было {time}",
+    "The 3-hour limit was reached: 3 h are paid.": "Достигнут предел в 3 часа: оплачено 3 ч.",
+    "Paid for {time} of selling.": "Оплачено {time} продаж.", "Checkout {n}": "Касса {n}", "In all": "Всего",
+    "With an ad": "С рекламой", "{h} h {m} min": "{h} ч {m} мин", "{m} min": "{m} мин",
+    "Close without collecting?": "Закрыть, не забрав?",
+    "Start the game again without collecting?": "Перезапустить игру, не забрав?",
+    "The {amount} earned while you were away will be lost.": "{amount}, заработанные без вас, пропадут.",
+    "Lose it": "Отказаться", "Keep it": "Оставить", "The save does not open": "Сохранение не открывается",
+    "Choose a backup to play on. The damaged save is kept aside as it is.": "Выберите резервную копию. Повреждённое сохранение останется в стороне как есть.",
+    "No backup opens either.": "Ни одна копия тоже не открывается.", "Restore": "Восстановить",
+    "Restore this backup?": "Восстановить эту копию?",
+    "The game goes on from {time} with ${money}; what came later is not in it.": "Игра продолжится с {time}, ${money}; того, что было позже, в ней нет.",
+    "Cancel": "Отмена", "Restored. The game starts…": "Восстановлено. Игра начинается…", "Backup": "Копия",
+    "Export the save": "Выгрузить сохранение",
+    # The windows' captions, the HUD's figures, importing a save, the music.
+    "Not enough money": "Не хватает денег",
+    "Earnings": "Доход",
+    "Music": "Музыка",
+    "{time} s per cake": "{time} с на торт",
+    "Bigger batch": "Больше за раз",
+    "+{n} from level {level}": "+{n} с уровня {level}",
+    "+{n} a sale": "+{n} за продажу",
+    "Hired ✓": "Нанят ✓",
+    "Next: {what}": "Далее: {what}",
+    "Machine {n}": "Машина {n}",
+    "+{amount} a min": "+{amount} в мин",
+    "to level {n}": "до уровня {n}",
+    "Machine level": "Уровень машины",
+    "3 for a level": "3 за уровень",
+    "Faster managers": "Быстрее менеджеры",
+    "Showcases": "Витрины",
+    "Import a save": "Загрузить сохранение",
+    "Play on this save?": "Играть на этом сохранении?",
+    "The game goes on from the save in {name}. The current save is backed up first.": "Игра продолжится с сохранения из {name}. Текущее сохранение сначала копируется в резерв.",
+    "Import": "Загрузить",
+    "The save is taken: the game starts again on it…": "Сохранение принято: игра начинается на нём заново…",
+    "That save was not taken: {reason}": "Это сохранение не принято: {reason}",
+}
+# Terms whose English text is not the term itself.
+EN = {"Volume (sound)": "Volume"}
 RU = {
     "Allow reminders": "Включить напоминания", "No reminders": "Без напоминаний", "Sandbox store": "Тестовый магазин",
     "for": "за", "No money is charged: this is a test store.": "Деньги не списываются: это тестовый магазин.",
@@ -942,6 +1014,8 @@ RU = {
     "The game opens a page": "Игра открывает страницу", "Connection closed": "Соединение закрыто",
     "reconnecting…": "переподключение…", "Connecting to the game…": "Подключение к игре…",
     "The game has closed.": "Игра закрыта.", "Play again": "Играть снова",
+    **{f"Day {d}": f"День {d}" for d in range(1, 9)},
+    "Starting the game…": "Запуск игры…", "The game cannot run": "Игра не запускается", "Try again": "Попробовать снова",
     "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "Lvl.": "Ур.",
     "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
     "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",
@@ -975,13 +1049,14 @@ RU = {
 
 def locales():
     """The locale tables: file path -> text."""
-    terms = sorted(TERMS | CODE_TERMS | CLIENT_TERMS | {t for t in TUTORIAL_TEXTS if t})
-    missing = [t for t in terms if t not in RU]
+    terms = sorted(TERMS | CODE_TERMS | CLIENT_TERMS | set(PAGE_TEXTS) | {t for t in TUTORIAL_TEXTS if t})
+    russian = {**RU, **PAGE_TEXTS}
+    missing = [t for t in terms if t not in russian]
     if missing:
         raise SystemExit(f"no Russian text for: {missing}")
     folder = OUT.with_name("locale")
-    return {folder / "en.json": json.dumps({t: t for t in terms}, indent=1, ensure_ascii=False) + "\n",
-            folder / "ru.json": json.dumps({t: RU[t] for t in terms}, indent=1, ensure_ascii=False) + "\n"}
+    return {folder / "en.json": json.dumps({t: EN.get(t, t) for t in terms}, indent=1, ensure_ascii=False) + "\n",
+            folder / "ru.json": json.dumps({t: russian[t] for t in terms}, indent=1, ensure_ascii=False) + "\n"}
 
 
 def outputs():

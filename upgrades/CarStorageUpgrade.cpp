@@ -75,7 +75,7 @@ void CarStorageUpgrade::UpdateText() {
   Parts::SetText(_levelDisplayText,
                  Parts::LevelText(a, static_cast<std::int64_t>(truck->GetCarLevel()) + 1));
   Parts::SetText(_carStorageVolume, std::to_string(truck->GetGeneralStorage()));
-  Parts::SetText(_carStorageTimer, Parts::Fixed(a, truck->SecondsForCycle(), 2) + "sec");
+  Parts::SetText(_carStorageTimer, Parts::Fixed(a, truck->SecondsForCycle(), 2) + Parts::Term(a, "sec"));
   Parts::SetText(_coastDisplayText, Parts::Money(a, truck->CostUpgrade()));
 }
 

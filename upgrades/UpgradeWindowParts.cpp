@@ -32,10 +32,13 @@ void UpgradeWindowParts::ShowProgress(Image* bar, std::int32_t counter) {
   if (bar != nullptr) bar->SetFillAmount(static_cast<float>(counter) / 10.0f);
 }
 
-std::string UpgradeWindowParts::LevelText(AppContext& app, std::int64_t shownLevel) {
+std::string UpgradeWindowParts::Term(AppContext& app, const std::string& term) {
   const Localization* localization = app.services().localization;
-  const std::string term = localization != nullptr ? localization->Term("Level") : "Level";
-  return term + " " + std::to_string(shownLevel);
+  return localization != nullptr ? localization->Term(term) : term;
+}
+
+std::string UpgradeWindowParts::LevelText(AppContext& app, std::int64_t shownLevel) {
+  return Term(app, "Level") + " " + std::to_string(shownLevel);
 }
 
 std::string UpgradeWindowParts::Money(AppContext& app, double amount) {
@@ -44,8 +47,7 @@ std::string UpgradeWindowParts::Money(AppContext& app, double amount) {
 
 std::string UpgradeWindowParts::Price(AppContext& app, double amount) {
   if (amount > 0) return Money(app, amount);
-  const Localization* localization = app.services().localization;
-  return localization != nullptr ? localization->Term("Free") : "Free";
+  return Term(app, "Free");
 }
 
 bool UpgradeWindowParts::CanPay(AppContext& app, GameUI* hud, Wallet& wallet,
@@ -53,10 +55,7 @@ bool UpgradeWindowParts::CanPay(AppContext& app, GameUI* hud, Wallet& wallet,
   const double balance = wallet.GetMoney();
   if (balance >= price) return true;
   if (hud != nullptr) {
-    const Localization* localization = app.services().localization;
-    const std::string words =
-        localization != nullptr ? localization->Term(kNotEnoughMoney) : std::string(kNotEnoughMoney);
-    hud->ShowNotice(words + " " + Money(app, price - balance));
+    hud->ShowNotice(Term(app, std::string(kNotEnoughMoney)) + " " + Money(app, price - balance));
   }
   return false;
 }

@@ -29,6 +29,8 @@ class UpgradeWindowParts {
   // The bar shows tenths of the counter.
   static void ShowProgress(Image* bar, std::int32_t counter);
 
+  // A term of the locale tables in the run's language (as written without one).
+  static std::string Term(AppContext& app, const std::string& term);
   // "Level" translated, one space, the level as the player counts it.
   static std::string LevelText(AppContext& app, std::int64_t shownLevel);
   static std::string Money(AppContext& app, double amount);

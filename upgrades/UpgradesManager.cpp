@@ -13,7 +13,6 @@
 #include "platform/Store.h"
 #include "presentation/AudioManager.h"
 #include "progression/GameUI.h"
-#include "platform/Localization.h"
 #include "progression/Tutorial.h"
 #include "shop/ShopLine.h"
 #include "upgrades/UpgradeWindowParts.h"
@@ -90,10 +89,7 @@ void UpgradesManager::UpdateTextSeller() {
   startEarnMoney = line->EarnMoney();
   // The sale duration as the shop line last saved it.
   const float saleSeconds = a.services().store->GetFloat(SaveKeys::ManagerTimer(_id));
-  const Localization* localization = a.services().localization;
-  Parts::SetText(sellerSpeedDisplayText,
-                 Parts::Fixed(a, saleSeconds, 2) + " " +
-                     (localization != nullptr ? localization->Term("sec") : "sec"));
+  Parts::SetText(sellerSpeedDisplayText, Parts::Fixed(a, saleSeconds, 2) + " " + Parts::Term(a, "sec"));
   Parts::SetText(sellerCoastDisplayText, Parts::Money(a, startEarnMoney));
   Parts::SetText(priceUpgradeDisplayText, Parts::Money(a, priceUpgrade));
   Parts::SetText(levelDisplayText,

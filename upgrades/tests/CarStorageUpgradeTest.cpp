@@ -1,5 +1,6 @@
 #include "upgrades/CarStorageUpgrade.h"
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ TEST_F(CarStorageUpgradeTest, ShowsTheFirstTruckBeforeItIsEverOpened) {
   EXPECT_EQ(Label("Volume"), "30");
   EXPECT_EQ(Label("Price"), "1K");
   EXPECT_EQ(Window().GetLevel(), 1);
+}
+
+TEST_F(CarStorageUpgradeTest, TheTripTimeIsWrittenInTheRunsLanguage) {
+  locale = LocaleTable(std::map<std::string, std::string>{{"Level", "Уровень"}, {"sec", "сек"}});
+  RunFixture("windows");
+  EXPECT_EQ(Label("Level"), "Уровень 1");
+  EXPECT_EQ(Label("Timer"), "16.00сек");
 }
 
 TEST_F(CarStorageUpgradeTest, AdUpgradeRefreshesTheHiddenWindow) {

@@ -1,7 +1,7 @@
 import type { AwayMessage } from "./protocol";
 import type { SceneModel } from "./sceneModel";
 import { confirmLoss } from "./confirmDialog";
-import { duration, t } from "./pageText";
+import { duration, t } from "./texts";
 
 // "While you were away", told beside the game's own offline window while that
 // window is shown: how long, whether the cap was reached, each checkout's
@@ -41,7 +41,7 @@ export class AwayReport {
   async guard(id: number, press: () => void): Promise<void> {
     const r = this.report;
     if (!r || !r.forfeit.includes(id) || !this.windowShown()) return press();
-    const go = await confirmLoss(this.root, t("forfeitTitle"), t("forfeitText", { amount: r.totalText }), t("forfeitGo"), t("forfeitKeep"));
+    const go = await confirmLoss(this.root, t("Close without collecting?"), t("The {amount} earned while you were away will be lost.", { amount: r.totalText }), t("Lose it"), t("Keep it"));
     if (go) {
       this.report = null;
       this.card.hidden = true;
@@ -55,7 +55,7 @@ export class AwayReport {
     const r = this.report;
     const open = r !== null && [r.window, r.button].some((id) => id != null && this.model.activeInHierarchy(id));
     if (!open) return go();
-    if (await confirmLoss(this.root, t("restartTitle"), t("forfeitText", { amount: r!.totalText }), t("forfeitGo"), t("forfeitKeep"))) go();
+    if (await confirmLoss(this.root, t("Start the game again without collecting?"), t("The {amount} earned while you were away will be lost.", { amount: r!.totalText }), t("Lose it"), t("Keep it"))) go();
   }
 
   private windowShown(): boolean {
@@ -67,16 +67,16 @@ export class AwayReport {
     if (!r) return;
     const h = document.createElement("h2");
     h.id = "away-title";
-    h.textContent = t("awayTitle");
+    h.textContent = t("While you were away");
     const away = document.createElement("p");
-    away.textContent = t("awayFor", { time: duration(r.seconds) });
+    away.textContent = t("Away for {time}", { time: duration(r.seconds) });
     const paid = document.createElement("p");
     paid.className = r.capped ? "away-capped" : "";
-    paid.textContent = r.capped ? t("awayCapped") : t("awayPaid", { time: duration(r.creditedMinutes * 60) });
+    paid.textContent = r.capped ? t("The 3-hour limit was reached: 3 h are paid.") : t("Paid for {time} of selling.", { time: duration(r.creditedMinutes * 60) });
     const list = document.createElement("dl");
-    for (const line of r.lines) this.row(list, t("awayLine", { n: line.line + 1 }), line.text);
-    this.row(list, t("awayTotal"), r.totalText, "away-total");
-    this.row(list, t("awayDoubled"), r.doubledText, "away-doubled");
+    for (const line of r.lines) this.row(list, t("Checkout {n}", { n: line.line + 1 }), line.text);
+    this.row(list, t("In all"), r.totalText, "away-total");
+    this.row(list, t("With an ad"), r.doubledText, "away-doubled");
     this.card.replaceChildren(h, away, paid, list);
   }
 

@@ -1,6 +1,6 @@
 import type { PlayMessage } from "./protocol";
 import type { SceneModel } from "./sceneModel";
-import { t } from "./pageText";
+import { t } from "./texts";
 
 // What a control or a figure of the interface shows beyond the game's own
 // text, so that a player knows what it does where they meet it: the machine's
@@ -43,10 +43,10 @@ function plain(text: string): string {
 // What the bottom-left button's picture says it will buy.
 export function upgradeTarget(sprite: string): string {
   const machine = /^machine(\d+)$/.exec(sprite);
-  if (machine) return t("machineN", { n: Number(machine[1]) + 1 });
-  if (sprite === "truck") return t("truck");
-  if (sprite === "seller") return t("seller");
-  if (sprite === "storage") return t("mainStorage");
+  if (machine) return t("Machine {n}", { n: Number(machine[1]) + 1 });
+  if (sprite === "truck") return t("Truck");
+  if (sprite === "seller") return t("Seller");
+  if (sprite === "storage") return t("Main storage");
   return "";
 }
 
@@ -94,16 +94,16 @@ export class Captions {
   of(path: string, text: string): Decoration | undefined {
     if (path === "/Ui/Hud/Money") {
       const sales = this.play?.texts?.sales;
-      return sales ? { note: t("perMinute", { amount: sales }) } : undefined;
+      return sales ? { note: t("+{amount} a min", { amount: sales }) } : undefined;
     }
     if (path === "/Ui/Hud/Collecting") {
       const level = Number(/\d+/.exec(this.textAt("/Ui/Hud/Level"))?.[0] ?? NaN);
       const share = Math.floor(Math.max(0, Math.min(1, this.fill("/Ui/Hud/Progress"))) * 100);
-      return { text: `${share}%`, note: Number.isFinite(level) ? t("toNextLevel", { n: level + 1 }) : undefined };
+      return { text: `${share}%`, note: Number.isFinite(level) ? t("to level {n}", { n: level + 1 }) : undefined };
     }
     if (path === "/Ui/Cheapest") {
       const what = upgradeTarget(this.sprite("/Ui/Cheapest/Picture"));
-      return { note: what ? t("nextUpgrade", { what }) : undefined };
+      return { note: what ? t("Next: {what}", { what }) : undefined };
     }
     const m = WINDOW.exec(path);
     if (!m) return undefined;
@@ -111,33 +111,33 @@ export class Captions {
     const here = `/Ui/Windows/${window}`;
     if (part === "Buy") {
       const price = this.textAt(`${here}/Price`);
-      return { price: price || undefined, reason: this.short(path) ? t("notEnoughMoney") : undefined };
+      return { price: price || undefined, reason: this.short(path) ? t("Not enough money") : undefined };
     }
     if (part === "Buy10" || part === "BuyMax") {
       // "×10<br>373.8": the count, then what it costs.
       const lines = text.split(/<br\s*\/?>|\n/i).map(plain).filter(Boolean);
-      if (lines.length < 2) return { reason: this.short(path) ? t("notEnoughMoney") : undefined };
-      return { text: lines[0], price: lines.slice(1).join(" "), reason: this.short(path) ? t("notEnoughMoney") : undefined };
+      if (lines.length < 2) return { reason: this.short(path) ? t("Not enough money") : undefined };
+      return { text: lines[0], price: lines.slice(1).join(" "), reason: this.short(path) ? t("Not enough money") : undefined };
     }
     if (window === "Factory" && part === "Speed") {
       const time = plain(text);
-      return time ? { text: t("perCake", { time }) } : undefined;
+      return time ? { text: t("{time} s per cake", { time }) } : undefined;
     }
-    if (window === "Factory" && part === "NextCaption") return { text: t("batchCaption") };
+    if (window === "Factory" && part === "NextCaption") return { text: t("Bigger batch") };
     if (window === "Factory" && part === "Next") {
       // "lvl 10   +1": the level at which each tap makes that many more.
       const numbers = /(\d+)\D*\+\s*(\d+)/.exec(plain(text));
-      return numbers ? { text: t("batchAt", { level: numbers[1], n: numbers[2] }) } : undefined;
+      return numbers ? { text: t("+{n} from level {level}", { level: numbers[1], n: numbers[2] }) } : undefined;
     }
     if (window === "Seller" && part === "Next") {
       const gain = plain(text);
-      return gain ? { text: t("perSale", { n: gain }) } : undefined;
+      return gain ? { text: t("+{n} a sale", { n: gain }) } : undefined;
     }
     if (HIRING.has(window) && (part === "Price" || part === "PriceCaption")) {
       // Hiring hides both ways to hire: the window then shows its manager.
       const hired = this.shown(here) && !this.shown(`${here}/Buy`) && !this.shown(`${here}/Ads`);
       if (!hired) return undefined;
-      return { text: part === "Price" ? t("hired") : t("hiredCaption"), mark: "hired" };
+      return { text: part === "Price" ? t("Hired ✓") : t("Manager"), mark: "hired" };
     }
     return undefined;
   }
@@ -149,6 +149,6 @@ export function milestoneCaption(path: string): string {
   const m = /^\/(Factory\/Line\d+|Shop)\/Milestones\/Buy(\d)$/.exec(path);
   if (!m) return "";
   const slot = Number(m[2]);
-  if (m[1] === "Shop") return [t("fasterManagers"), t("earnings"), t("showcases")][slot] ?? "";
-  return [t("machineLevel"), t("levelInThree"), t("earnings")][slot] ?? "";
+  if (m[1] === "Shop") return [t("Faster managers"), t("Earnings"), t("Showcases")][slot] ?? "";
+  return [t("Machine level"), t("3 for a level"), t("Earnings")][slot] ?? "";
 }

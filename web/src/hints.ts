@@ -1,15 +1,15 @@
 import type { PlayMessage, SettingsValues } from "./protocol";
 import type { SceneModel } from "./sceneModel";
-import { t, type TextKey } from "./pageText";
+import { t, type Term } from "./texts";
 
 // After this long of play without a purchase a hint comes.
 export const HINT_AFTER_SECONDS = 120;
 
-const ADVICE: Record<string, [TextKey, TextKey]> = {
-  production: ["limitProduction", "adviceProduction"],
-  trucks: ["limitTrucks", "adviceTrucks"],
-  "main storage": ["limitMainStorage", "adviceMainStorage"],
-  checkouts: ["limitCheckouts", "adviceCheckouts"],
+const ADVICE: Record<string, [Term, Term]> = {
+  production: ["production", "Upgrade the machines or hire a line manager."],
+  trucks: ["trucks", "Upgrade the trucks so they carry more."],
+  "main storage": ["main storage", "Upgrade the main storage so it holds more."],
+  checkouts: ["checkouts", "Upgrade the checkouts or open another one."],
 };
 
 // Once the tutorial is over, a player who has bought nothing for a while
@@ -64,8 +64,8 @@ export class Hints {
       r !== null && this.enabled && !this.dismissed && r.sinceBought >= HINT_AFTER_SECONDS && (tutorial === undefined || !this.model.activeInHierarchy(tutorial));
     if (show) {
       const [what, advice] = ADVICE[r.limit] ?? ADVICE.checkouts;
-      this.text.textContent = `${t("limitNow", { what: t(what) })}. ${t(advice)}`;
-      this.dismiss.textContent = t("hintDismiss");
+      this.text.textContent = `${t("Income is limited now by: {what}", { what: t(what) })}. ${t(advice)}`;
+      this.dismiss.textContent = t("Got it");
     }
     this.card.hidden = !show;
   }

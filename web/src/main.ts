@@ -13,7 +13,6 @@ import { AwayReport } from "./awayReport";
 import { PlayStats } from "./playStats";
 import { Hints } from "./hints";
 import { Hotkeys } from "./hotkeys";
-import { setPageLanguage } from "./pageText";
 import { SceneModel, type Changes } from "./sceneModel";
 import { Recovery, download } from "./recovery";
 import { Services } from "./services";
@@ -213,8 +212,6 @@ function onScene(m: SceneMessage): void {
   announcer.clear();
   captions.clear();
   setTexts(m.texts);
-  // The page's words in the new language before anything is drawn with them.
-  setPageLanguage(m.language);
   run = m.run;
   frame = m.frame;
   applied(model.reset(m));

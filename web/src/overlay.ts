@@ -171,8 +171,9 @@ export class Overlay {
       node.state.name,
     );
     e.classList.toggle("ui-image", image !== undefined);
-    // Pictures and controls take the pointer; bare text lets it through to the world.
-    e.style.pointerEvents = image || button ? "auto" : "none";
+    // Pictures and controls take the pointer; bare text lets it through to the
+    // world, and a picture on a control (the cheapest upgrade's machine) to the control.
+    e.style.pointerEvents = button || (image && !this.onControl(id)) ? "auto" : "none";
 
     if (image) {
       if (!w.image) {
@@ -201,6 +202,13 @@ export class Overlay {
         w.image.style.opacity = "";
         w.fill!.style.background = "transparent";
         w.iconLayout = wide ? "beside" : "above";
+      } else if (picture && button && box.w >= 1.6 * box.h) {
+        // A wide control whose caption is a child's (the offline earnings'
+        // amount) wears its picture at its left, where the child's text is not.
+        w.iconLayout = undefined;
+        w.image.style.background = `url("${picture}") ${box.h * 0.12}px 50% / auto 76% no-repeat, ${css(color)}`;
+        w.image.style.opacity = "";
+        w.fill!.style.background = "transparent";
       } else if (picture) {
         w.iconLayout = undefined;
         // A drawn picture: the part not yet filled is veiled.
@@ -273,6 +281,14 @@ export class Overlay {
     else delete e.dataset.reason;
     if (d?.note) e.dataset.note = d.note;
     else delete e.dataset.note;
+  }
+
+  // True when an ancestor of the object is a control.
+  private onControl(id: number): boolean {
+    for (let a = this.model.get(id)?.state.parent ?? null; a !== null; a = this.model.get(a)?.state.parent ?? null) {
+      if (this.model.component(a, "Button")) return true;
+    }
+    return false;
   }
 
   // The box of a placed object in CSS pixels from the stage's bottom left.

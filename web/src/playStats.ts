@@ -1,13 +1,14 @@
 import type { PlayMessage } from "./protocol";
 import type { SceneModel } from "./sceneModel";
-import { duration, t, type TextKey } from "./pageText";
+import { duration, t, type Term } from "./texts";
 
 const SOURCES = ["sales", "rewards", "offline"] as const;
-const LIMITS: Record<string, TextKey> = {
-  production: "limitProduction",
-  trucks: "limitTrucks",
-  "main storage": "limitMainStorage",
-  checkouts: "limitCheckouts",
+const SOURCE_NAMES: Record<(typeof SOURCES)[number], Term> = { sales: "Sales", rewards: "Rewards", offline: "Offline" };
+const LIMITS: Record<string, Term> = {
+  production: "production",
+  trucks: "trucks",
+  "main storage": "main storage",
+  checkouts: "checkouts",
 };
 
 // The statistics window's second tab: what the host recorded of real play.
@@ -68,8 +69,8 @@ export class PlayStats {
   }
 
   relabel(): void {
-    this.figuresTab.textContent = t("statsFigures");
-    this.playTab.textContent = t("statsPlay");
+    this.figuresTab.textContent = t("Figures");
+    this.playTab.textContent = t("Your play");
     if (this.playing) this.render();
   }
 
@@ -112,19 +113,19 @@ export class PlayStats {
     const r = this.record;
     if (!r) return;
     const rate = document.createElement("h2");
-    rate.textContent = t("perMinuteTitle");
+    rate.textContent = t("Earned a minute, last hour");
     const rates = document.createElement("dl");
-    for (const s of SOURCES) this.row(rates, t(s), r.texts[s], `stats-${s}`);
+    for (const s of SOURCES) this.row(rates, t(SOURCE_NAMES[s]), r.texts[s], `stats-${s}`);
     const limit = document.createElement("p");
     limit.className = "stats-limit";
-    limit.textContent = t("limitNow", { what: t(LIMITS[r.limit] ?? "limitCheckouts") });
+    limit.textContent = t("Income is limited now by: {what}", { what: t(LIMITS[r.limit] ?? "checkouts") });
     const since = document.createElement("h2");
-    since.textContent = t("sinceStart");
+    since.textContent = t("Since the game began");
     const totals = document.createElement("dl");
-    this.row(totals, t("moneyEarned"), r.texts.earned, "stats-earned");
-    this.row(totals, t("productsMade"), r.texts.made, "stats-made");
-    this.row(totals, t("customersServed"), r.texts.served, "stats-served");
-    this.row(totals, t("playTime"), duration(r.totals.played), "stats-played");
+    this.row(totals, t("Money earned"), r.texts.earned, "stats-earned");
+    this.row(totals, t("Products made"), r.texts.made, "stats-made");
+    this.row(totals, t("Customers served"), r.texts.served, "stats-served");
+    this.row(totals, t("Play time"), duration(r.totals.played), "stats-played");
     this.panel.replaceChildren(rate, rates, this.chart(r), limit, since, totals);
   }
 
@@ -138,7 +139,7 @@ export class PlayStats {
     svg.setAttribute("preserveAspectRatio", "none");
     svg.setAttribute("class", "stats-chart");
     svg.setAttribute("role", "img");
-    svg.setAttribute("aria-label", t("chartLabel", { n: r.minutes.length }));
+    svg.setAttribute("aria-label", t("Earnings of the last {n} minutes, a bar a minute", { n: r.minutes.length }));
     const most = Math.max(1e-9, ...r.minutes.map((m) => m.sales + m.rewards + m.offline));
     const start = w - r.minutes.length;
     r.minutes.forEach((m, i) => {

@@ -1,6 +1,6 @@
 import type { ClientMessage, RecoveryMessage } from "./protocol";
 import { confirmLoss } from "./confirmDialog";
-import { t } from "./pageText";
+import { t } from "./texts";
 
 // The save does not open: the page names the problem and lists the backups,
 // newest first, with their time and money. Restoring one asks first; the
@@ -24,11 +24,11 @@ export class Recovery {
     box.setAttribute("aria-labelledby", "recovery-title");
     const h = document.createElement("h2");
     h.id = "recovery-title";
-    h.textContent = t("recoveryTitle");
+    h.textContent = t("The save does not open");
     const problem = document.createElement("small");
     problem.textContent = m.problem;
     const p = document.createElement("p");
-    p.textContent = m.backups.some((b) => b.opens) ? t("recoveryText") : t("recoveryNone");
+    p.textContent = m.backups.some((b) => b.opens) ? t("Choose a backup to play on. The damaged save is kept aside as it is.") : t("No backup opens either.");
     const list = document.createElement("ul");
     list.className = "backup-list";
     for (const b of m.backups) {
@@ -40,10 +40,10 @@ export class Recovery {
         const restore = document.createElement("button");
         restore.type = "button";
         restore.className = "dialog-confirm";
-        restore.textContent = t("restore");
-        restore.setAttribute("aria-label", `${t("restore")} ${b.time}`);
+        restore.textContent = t("Restore");
+        restore.setAttribute("aria-label", `${t("Restore")} ${b.time}`);
         restore.addEventListener("click", async () => {
-          const go = await confirmLoss(this.root, t("restoreTitle"), t("restoreText", { time: b.time, money: b.money }), t("restore"), t("cancel"));
+          const go = await confirmLoss(this.root, t("Restore this backup?"), t("The game goes on from {time} with ${money}; what came later is not in it.", { time: b.time, money: b.money }), t("Restore"), t("Cancel"));
           if (go) this.send({ type: "restore", backup: b.name });
         });
         li.appendChild(restore);
@@ -58,7 +58,7 @@ export class Recovery {
   }
 
   restored(): void {
-    if (this.dialog) this.dialog.querySelector("p")!.textContent = t("restored");
+    if (this.dialog) this.dialog.querySelector("p")!.textContent = t("Restored. The game starts…");
     window.setTimeout(() => location.reload(), 300);
   }
 }

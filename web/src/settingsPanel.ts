@@ -1,6 +1,6 @@
 import type { ClientMessage, SettingsMessage, SettingsValues } from "./protocol";
 import { confirmLoss } from "./confirmDialog";
-import { t, type TextKey } from "./pageText";
+import { t, type Term } from "./texts";
 
 type Switch = "effectsMuted" | "musicMuted" | "reduceMotion" | "vibration" | "reminders" | "hints";
 type Level = "effectsVolume" | "musicVolume";
@@ -78,8 +78,8 @@ export class SettingsPanel {
 
   // The language changed: the page's own words follow.
   relabel(): void {
-    this.gear.setAttribute("aria-label", t("settings"));
-    this.gear.title = t("settings");
+    this.gear.setAttribute("aria-label", t("Settings"));
+    this.gear.title = t("Settings");
     if (this.open) this.render();
   }
 
@@ -89,12 +89,12 @@ export class SettingsPanel {
 
   // The save brought in was not taken; the game goes on with its own.
   importRefused(reason: string): void {
-    this.noteImport(t("importRefused", { reason }));
+    this.noteImport(t("That save was not taken: {reason}", { reason }));
   }
 
   // The save brought in is taken: the game starts again on it.
   importTaken(): void {
-    this.noteImport(t("importTaken"));
+    this.noteImport(t("The save is taken: the game starts again on it…"));
   }
 
   private noteImport(text: string): void {
@@ -111,7 +111,7 @@ export class SettingsPanel {
     const file = input.files?.[0];
     input.value = "";
     if (!file) return;
-    const go = await confirmLoss(this.root, t("importTitle"), t("importText", { name: file.name }), t("importGo"), t("cancel"));
+    const go = await confirmLoss(this.root, t("Play on this save?"), t("The game goes on from the save in {name}. The current save is backed up first.", { name: file.name }), t("Import"), t("Cancel"));
     if (go) this.importSave(new Uint8Array(await file.arrayBuffer()));
     this.panel.querySelector<HTMLElement>('[data-setting="import"]')?.focus();
   }
@@ -125,21 +125,22 @@ export class SettingsPanel {
     box.setAttribute("aria-labelledby", "settings-title");
     const h = document.createElement("h2");
     h.id = "settings-title";
-    h.textContent = t("settings");
+    h.textContent = t("Settings");
     box.appendChild(h);
     const v = this.values;
     if (v) {
-      const sound = this.section(box, "sound");
-      this.checkbox(sound, "musicMuted", `${t("music")}: ${t("mute")}`, v.musicMuted);
-      this.slider(sound, "musicVolume", `${t("music")}: ${t("volume")}`, v.musicVolume);
-      this.checkbox(sound, "effectsMuted", `${t("effects")}: ${t("mute")}`, v.effectsMuted);
-      this.slider(sound, "effectsVolume", `${t("effects")}: ${t("volume")}`, v.effectsVolume);
+      const sound = this.section(box, "Sound");
+      this.checkbox(sound, "musicMuted", `${t("Music")}: ${t("Mute")}`, v.musicMuted);
+      this.slider(sound, "musicVolume", `${t("Music")}: ${t("Volume (sound)")}`, v.musicVolume);
+      this.checkbox(sound, "effectsMuted", `${t("Effects")}: ${t("Mute")}`, v.effectsMuted);
+      this.slider(sound, "effectsVolume", `${t("Effects")}: ${t("Volume (sound)")}`, v.effectsVolume);
 
-      const numbers = this.section(box, "numbers");
+      const numbers = this.section(box, "Numbers");
       const group = document.createElement("div");
       group.setAttribute("role", "radiogroup");
-      group.setAttribute("aria-label", t("numbers"));
+      group.setAttribute("aria-label", t("Numbers"));
       const samples: Record<SettingsValues["notation"], string> = { letters: "1.23aa", scientific: "1.23e15", engineering: "1.23E15" };
+      const names: Record<SettingsValues["notation"], Term> = { letters: "Letters", scientific: "Scientific", engineering: "Engineering" };
       for (const n of ["letters", "scientific", "engineering"] as const) {
         const b = document.createElement("button");
         b.type = "button";
@@ -148,7 +149,7 @@ export class SettingsPanel {
         b.dataset.notation = n;
         b.setAttribute("role", "radio");
         b.setAttribute("aria-checked", String(v.notation === n));
-        b.textContent = `${t(n)} (${samples[n]})`;
+        b.textContent = `${t(names[n])} (${samples[n]})`;
         b.addEventListener("click", () => {
           if (v.notation !== n) this.change({ notation: n });
         });
@@ -156,29 +157,36 @@ export class SettingsPanel {
       }
       numbers.appendChild(group);
 
-      this.section(box, "language").appendChild(this.extras);
+      this.section(box, "Language").appendChild(this.extras);
 
-      const display = this.section(box, "display");
-      this.checkbox(display, "reduceMotion", t("reduceMotion"), v.reduceMotion);
-      this.checkbox(display, "vibration", t("vibration"), v.vibration);
-      this.checkbox(display, "reminders", t("reminders"), v.reminders);
-      this.checkbox(display, "hints", t("hints"), v.hints);
+      const display = this.section(box, "Display");
+      this.checkbox(display, "reduceMotion", t("Reduce motion"), v.reduceMotion);
+      this.checkbox(display, "vibration", t("Vibration"), v.vibration);
+      this.checkbox(display, "reminders", t("Reminders"), v.reminders);
+      this.checkbox(display, "hints", t("Hints"), v.hints);
 
-      const keys = this.section(box, "hotkeys");
+      const keys = this.section(box, "Keys");
       const list = document.createElement("ul");
       list.className = "settings-keys";
-      for (const k of ["hotkeyTab", "hotkeyEnter", "hotkeyEscape", "hotkeySettings", "hotkeyUpgrade", "hotkeyLevel"] as const) {
+      for (const k of [
+        "Tab / Shift+Tab: move between controls",
+        "Enter or Space: press",
+        "Escape: close the top window",
+        "S: settings",
+        "U: buy the cheapest upgrade",
+        "L: level up",
+      ] as const) {
         const li = document.createElement("li");
         li.textContent = t(k);
         list.appendChild(li);
       }
       keys.appendChild(list);
 
-      const about = this.section(box, "about");
+      const about = this.section(box, "About");
       const dl = document.createElement("dl");
-      for (const [k, value] of [["version", this.version], ["save", this.save]] as const) {
+      for (const [k, name, value] of [["version", "Version", this.version], ["save", "Save", this.save]] as const) {
         const dt = document.createElement("dt");
-        dt.textContent = t(k);
+        dt.textContent = t(name);
         const dd = document.createElement("dd");
         dd.textContent = value;
         dd.dataset.about = k;
@@ -189,7 +197,7 @@ export class SettingsPanel {
       exportButton.type = "button";
       exportButton.className = "settings-choice";
       exportButton.dataset.setting = "export";
-      exportButton.textContent = t("exportSave");
+      exportButton.textContent = t("Export the save");
       exportButton.addEventListener("click", () => this.send({ type: "export" }));
       const file = document.createElement("input");
       file.type = "file";
@@ -199,7 +207,7 @@ export class SettingsPanel {
       importButton.type = "button";
       importButton.className = "settings-choice";
       importButton.dataset.setting = "import";
-      importButton.textContent = t("importSave");
+      importButton.textContent = t("Import a save");
       importButton.addEventListener("click", () => file.click());
       about.append(exportButton, importButton, file);
       if (this.importNote) {
@@ -215,7 +223,7 @@ export class SettingsPanel {
     const close = document.createElement("button");
     close.type = "button";
     close.className = "dialog-confirm settings-close";
-    close.textContent = t("close");
+    close.textContent = t("Close");
     close.addEventListener("click", () => this.close());
     buttons.appendChild(close);
     box.appendChild(buttons);
@@ -223,7 +231,7 @@ export class SettingsPanel {
     if (focused) this.panel.querySelector<HTMLElement>(`[data-setting="${focused}"]`)?.focus();
   }
 
-  private section(box: HTMLElement, title: TextKey): HTMLElement {
+  private section(box: HTMLElement, title: Term): HTMLElement {
     const s = document.createElement("section");
     s.className = "settings-section";
     const h = document.createElement("h3");

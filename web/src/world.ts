@@ -62,8 +62,9 @@ interface Visual {
 
 // Where a label's letters lie in its picture: the share of each side that is
 // margin.
-function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeight: number; lines: number }) {
-  return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight };
+type InkKind = "label" | "sign" | "name";
+function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeight: number; lines: number }, kind: InkKind = "label") {
+  return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight, kind };
 }
 
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
@@ -487,7 +488,7 @@ export class World {
   // (its picture less the margin around the letters) in window coordinates,
   // for the ones at least partly on screen. For tests: labels that cover
   // each other cannot be read.
-  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; box: { left: number; top: number; right: number; bottom: number } }[] {
+  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; box: { left: number; top: number; right: number; bottom: number } }[] {
     this.camera.updateMatrixWorld();
     const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
     const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
@@ -497,7 +498,7 @@ export class World {
       return true;
     };
     const add = (id: number, o: THREE.Object3D | undefined) => {
-      const ink = o?.userData.ink as { text: string; lines: number; x: number; y: number } | undefined;
+      const ink = o?.userData.ink as ReturnType<typeof inkOf> | undefined;
       if (!o || !ink || !shownInWorld(o)) return;
       o.updateWorldMatrix(true, false);
       const corners: THREE.Vector3[] = [];
@@ -528,7 +529,7 @@ export class World {
         box.bottom = Math.max(box.bottom, y);
       }
       if (box.right < rect.left || box.left > rect.right || box.bottom < rect.top || box.top > rect.bottom) return;
-      out.push({ id, text: ink.text, lines: ink.lines, box });
+      out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, box });
     };
     for (const [id, v] of this.visuals) {
       add(id, v.label);
@@ -634,6 +635,8 @@ export class World {
       const w = Math.max(size[0] || 1, h * image.aspect * 0.85);
       body.scale.set(w, h, 1);
       if (caption) body.center.set(1 - (size[0] || 1) / 2 / w, 0.5);
+      // The whole sign is what a finger aims at.
+      body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign" };
       visual.body = body;
     } else if (shape === "billboard") {
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
@@ -722,6 +725,7 @@ export class World {
       new THREE.PlaneGeometry(plateH * image.aspect, plateH),
       new THREE.MeshBasicMaterial({ map: image.texture, transparent: true, toneMapped: false }),
     );
+    mesh.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "name" };
     if (flat) {
       mesh.rotation.x = -Math.PI / 2;
       mesh.position.set(0, h / 2 + 0.02, d * 0.25);
