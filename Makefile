@@ -1,6 +1,9 @@
 # The README's commands: `make play` and `make test`. Both install what the
 # machine lacks first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Browser test files played at once: each runs its own Chromium and game, and
+# a busy machine makes their pictures and waits time out, so at most four.
+WEB_JOBS ?= $(shell j=$$(( $(JOBS) - 1 )); [ $$j -lt 1 ] && j=1; [ $$j -gt 4 ] && j=4; echo $$j)
 DEBIAN_PACKAGES := g++ cmake make pkg-config libsqlite3-dev libcurl4-openssl-dev \
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libboost-dev chromium python3 clang-14 libclang-rt-14-dev emscripten node-acorn
@@ -53,7 +56,7 @@ web: web/dist/index.html
 # The standalone game (build/site): the client built to run the game in its
 # worker, the game compiled to WebAssembly, the app's manifest and its
 # service worker. Any static web server serves it; TIME_SERVER names the
-# daily bonus's time server (default: the site's own origin, /Date.php).
+# daily bonus's time server (default: none, and the site's own HTTP Date header tells the time).
 SITE := build/site
 site: wasm web/node_modules/.package-lock.json
 	cd web && npx tsc --noEmit && VITE_DULCORA_TIME_SERVER=$(TIME_SERVER) npx vite build --mode site \
@@ -79,7 +82,7 @@ test: build build-asan wasm web site
 # The browser tests: headless Chromium against `dulcora play` (and the
 # standalone site it serves with --site); screenshots in build/web-artifacts.
 test-web: build web site
-	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora \
+	cd web && DULCORA_BIN=$(CURDIR)/build/default/dulcora DULCORA_WEB_JOBS=$(WEB_JOBS) \
 	  DULCORA_EXAMPLE_BIN=$(CURDIR)/build/default/dulcora_example npm test
 
 # Each fuzz target for FUZZ_SECONDS, from its corpus in the tree; what it finds

@@ -38,6 +38,7 @@ target_compile_definitions(dulcora_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMI
   SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=65536)
 
 add_library(dulcora_lib STATIC ${DULCORA_SOURCES})
+target_precompile_headers(dulcora_lib PRIVATE ${DULCORA_PRECOMPILED})
 target_include_directories(dulcora_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(dulcora_lib SYSTEM PUBLIC ${DULCORA_WASM_INCLUDE})
 target_compile_definitions(dulcora_lib PUBLIC DULCORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -51,6 +52,7 @@ add_library(dulcora_app STATIC app/GameSession.cpp app/GameComponents.cpp app/Sc
   app/SceneSnapshot.cpp app/ClientMessage.cpp app/ScriptCommand.cpp app/PlayLoop.cpp
   app/ServiceWiring.cpp app/AwayReport.cpp app/PlayerSettings.cpp app/SaveBackups.cpp
   app/SaveTransfer.cpp app/Recorder.cpp app/Recording.cpp app/StateChecksum.cpp app/PlayRecord.cpp)
+target_precompile_headers(dulcora_app PRIVATE ${DULCORA_PRECOMPILED})
 target_compile_definitions(dulcora_app PUBLIC DULCORA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(dulcora_app PUBLIC dulcora_lib)
 
