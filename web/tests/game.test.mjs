@@ -451,12 +451,6 @@ async function lostTaps(page) {
   });
 }
 
-// The time as the save's dates are written: local, to the second.
-function localIso(d) {
-  const p = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
-
 for (const width of [360, 432]) {
   for (const language of ["en-US", "ru-RU"]) {
     test(`the interface and its windows read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
