@@ -508,7 +508,9 @@ export class World {
         if (o instanceof THREE.Sprite) {
           const centre = new THREE.Vector3().setFromMatrixPosition(o.matrixWorld);
           const scale = new THREE.Vector3().setFromMatrixScale(o.matrixWorld);
-          corners.push(centre.addScaledVector(right, a * scale.x).addScaledVector(up, b * scale.y));
+          // A sprite is drawn around its anchor (`center`), not always its middle.
+          const anchor = o.center;
+          corners.push(centre.addScaledVector(right, (a + 0.5 - anchor.x) * scale.x).addScaledVector(up, (b + 0.5 - anchor.y) * scale.y));
         } else {
           // A label painted on a face: its plane's own size.
           const geometry = (o as THREE.Mesh).geometry;
