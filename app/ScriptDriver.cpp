@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "app/FieldFinder.h"
 #include "host/Animator.h"
 #include "host/CharConv.h"
 #include "host/Button.h"
@@ -86,18 +87,6 @@ bool ParseInt(const std::string& s, long long& v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && p == s.data() + s.size();
 }
-
-class FieldFinder final : public FieldVisitor {
- public:
-  explicit FieldFinder(std::string_view name) : name_(name) {}
-  void Visit(std::string_view name, FieldHandle& field) override {
-    if (!found && name == name_) found = field.Clone();
-  }
-  std::unique_ptr<FieldHandle> found;
-
- private:
-  std::string_view name_;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/FieldFinder.h"
 #include "app/PlayRecord.h"
 #include "app/SimulationReport.h"
 #include "core/Wallet.h"
@@ -24,18 +25,6 @@ constexpr double kShopEvery = 1.0;  // seconds between looks at what can be boug
 constexpr double kAdSeconds = 30;   // the length of a rewarded ad
 constexpr double kCap = 2147483647.0;
 constexpr const char* kSources[] = {"sales", "level", "offline", "daily", "ads", "packs"};
-
-class FieldFinder final : public FieldVisitor {
- public:
-  explicit FieldFinder(std::string_view name) : name_(name) {}
-  void Visit(std::string_view name, FieldHandle& field) override {
-    if (!found && name == name_) found = field.Clone();
-  }
-  std::unique_ptr<FieldHandle> found;
-
- private:
-  std::string_view name_;
-};
 
 std::string Line(int i) { return "/Factory/Line" + std::to_string(i); }
 std::string Checkout(int j) { return "/Shop/Line" + std::to_string(j); }
