@@ -941,7 +941,8 @@ CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
 CLIENT_TERMS = {"Allow reminders", "No reminders", "Sandbox store", "for", "No money is charged: this is a test store.",
                 "Cancel", "Advertisement", "A simulated ad is playing.", "The game opens a page", "Connection closed",
                 "reconnecting…", "Connecting to the game…", "The game has closed.", "Play again",
-                "Starting the game…", "The game cannot run", "Try again"}
+                "Starting the game…", "The game cannot run", "Try again", "The game is open in another tab.",
+                "Play here"}
 # The page's settings, reports, hints and dialogs; the settings' sound
 # "Volume (sound)" reads "Volume", as the truck's own term does.
 PAGE_TEXTS = {
@@ -1016,6 +1017,7 @@ RU = {
     "The game has closed.": "Игра закрыта.", "Play again": "Играть снова",
     **{f"Day {d}": f"День {d}" for d in range(1, 9)},
     "Starting the game…": "Запуск игры…", "The game cannot run": "Игра не запускается", "Try again": "Попробовать снова",
+    "The game is open in another tab.": "Игра открыта в другой вкладке.", "Play here": "Играть здесь",
     "Level": "Уровень", "Max": "Макс.", "Free": "Бесплатно", "You have received": "Вы получили", "Lvl.": "Ур.",
     "lvl": "ур.", "We have prepared a gift for you!": "Мы приготовили для вас подарок!",
     "Visit your store to get a cool gift.": "Загляните в свой магазин за подарком.", "Not enough money, need": "Не хватает денег, нужно ещё",

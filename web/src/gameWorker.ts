@@ -7,6 +7,16 @@
 // its write-ahead log) into IndexedDB in one transaction. A transaction that
 // completed is on disk, so a page killed at any moment keeps every save that
 // reached it, and the next start finds the last of them whole.
+//
+// One tab plays the save at a time. The worker holds the save's lock (the
+// Web Locks API) while its game runs; a second tab's worker finds it held and
+// its page says so, with a way to play there instead: the first tab's game
+// then quits, writes its save and lets go, and the second one starts on it.
+// A tab that does not let go (frozen in the background) has the lock taken
+// from it. Every write also checks, in its own transaction, that the save
+// is still this worker's (a tab that took it over writes its mark when it
+// reads the save), so a tab that lost the save, or a browser without locks,
+// never writes over the game that took it.
 import type { FromWorker, ToWorker } from "./workerProtocol";
 
 interface GameFs {
@@ -28,6 +38,15 @@ const SAVE = `${SAVE_DIR}/save.db`;
 const LOG = `${SAVE}-wal`;
 const STORE = "save";
 const KEY = "current";
+// The mark of the worker that plays the save, beside it.
+const OWNER = "owner";
+const LOCK = "dulcora-save";
+// Where a tab that wants the save asks the one that has it to let go.
+const CHANNEL = "dulcora-save";
+// How long a start waits for a tab that is going (a reload, a restart) to
+// let go, and a take-over for one to quit, before the tab is taken from.
+const ASK_WAIT_MS = 3000;
+const TAKE_WAIT_MS = 5000;
 
 interface SaveFiles {
   db: Uint8Array;
@@ -38,6 +57,7 @@ interface SaveFiles {
 interface WorkerScope {
   postMessage(message: FromWorker, transfer: Transferable[]): void;
   onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
+  close(): void;
 }
 const scope = self as unknown as WorkerScope;
 let game: GameModule | null = null;
@@ -52,6 +72,14 @@ let writing: Promise<void> | null = null;
 let storageError = "";
 let retryAt = 0;
 let replacing = false;
+const mark = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join("-");
+// While this worker plays the save: the lock held, the other tabs heard.
+let owned = false;
+let releaseLock: (() => void) | null = null;
+let channel: BroadcastChannel | null = null;
+
+// A write found that another tab took the save.
+class SaveTaken extends Error {}
 
 function post(message: FromWorker, transfer: Transferable[] = []): void {
   scope.postMessage(message, transfer);
@@ -66,21 +94,35 @@ function openDatabase(): Promise<IDBDatabase> {
   });
 }
 
-function readSave(database: IDBDatabase): Promise<SaveFiles | undefined> {
+// Reads the save and marks it as this worker's, in one transaction: a write
+// of the tab that had it either completed before (and is read here) or finds
+// the new mark and writes nothing.
+function takeSave(database: IDBDatabase): Promise<SaveFiles | undefined> {
   return new Promise((resolve, reject) => {
-    const request = database.transaction(STORE, "readonly").objectStore(STORE).get(KEY);
-    request.onsuccess = () => resolve(request.result as SaveFiles | undefined);
-    request.onerror = () => reject(request.error);
+    const tx = database.transaction(STORE, "readwrite", { durability: "strict" });
+    const store = tx.objectStore(STORE);
+    const request = store.get(KEY);
+    store.put(mark, OWNER);
+    tx.oncomplete = () => resolve(request.result as SaveFiles | undefined);
+    tx.onabort = () => reject(tx.error ?? new Error("the save cannot be read"));
   });
 }
 
 function writeSave(database: IDBDatabase, files: SaveFiles): Promise<void> {
   return new Promise((resolve, reject) => {
     const tx = database.transaction(STORE, "readwrite", { durability: "strict" });
-    tx.objectStore(STORE).put(files, KEY);
+    const store = tx.objectStore(STORE);
+    let taken = false;
+    const owner = store.get(OWNER);
+    owner.onsuccess = () => {
+      if (owner.result === undefined || owner.result === mark) store.put(files, KEY);
+      else {
+        taken = true;
+        tx.abort();
+      }
+    };
     tx.oncomplete = () => resolve();
-    tx.onabort = () => reject(tx.error ?? new Error("the save was not written"));
-    tx.onerror = () => reject(tx.error ?? new Error("the save was not written"));
+    tx.onabort = () => reject(taken ? new SaveTaken() : (tx.error ?? new Error("the save was not written")));
   });
 }
 
@@ -114,7 +156,7 @@ function failure(error: unknown): string {
 // Writes the save when the game changed it since the last write; a change
 // made during a write goes in the next one.
 function persist(): void {
-  if (!db || !game || writing || replacing || !exists(SAVE) || Date.now() < retryAt) return;
+  if (!db || !game || !owned || writing || replacing || !exists(SAVE) || Date.now() < retryAt) return;
   const changed = lastChange();
   if (changed < writtenAt) return;
   const takenAt = Date.now();
@@ -126,6 +168,7 @@ function persist(): void {
       storageError = "";
     },
     (error: unknown) => {
+      if (error instanceof SaveTaken) return lost();
       const reason = failure(error);
       if (reason !== storageError) post({ type: "storage", error: reason });
       storageError = reason;
@@ -151,7 +194,88 @@ function tick(): void {
   timer = setTimeout(tick, Math.max(0, wait));
 }
 
-async function start(base: string, settings: string[]): Promise<void> {
+// The save's lock for this worker: granted, or not within `wait` ms.
+function requestLock(locks: LockManager, options: LockOptions, wait: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const abort = new AbortController();
+    const timeout = wait > 0 ? setTimeout(() => abort.abort(), wait) : undefined;
+    let granted = false;
+    locks
+      .request(LOCK, wait > 0 ? { ...options, signal: abort.signal } : options, () => {
+        clearTimeout(timeout);
+        granted = true;
+        resolve(true);
+        return new Promise<void>((done) => (releaseLock = done));
+      })
+      .catch(() => {
+        // Not granted in time; or, once held, taken by another tab.
+        if (granted) lost();
+        else resolve(false);
+      });
+  });
+}
+
+// Takes the save for this worker. A plain start waits for a tab that is
+// going; a take-over asks the other tab to quit first, and takes the lock
+// from one that does not. Without locks (an insecure page) the marks alone
+// keep the tabs apart: the last tab started plays.
+async function claim(take: boolean): Promise<boolean> {
+  const locks = (navigator as Navigator & { locks?: LockManager }).locks;
+  if (locks) {
+    if (take) {
+      const ask = new BroadcastChannel(CHANNEL);
+      ask.postMessage("let-go");
+      ask.close();
+    }
+    if (!(await requestLock(locks, { mode: "exclusive" }, take ? TAKE_WAIT_MS : ASK_WAIT_MS))) {
+      if (!take || !(await requestLock(locks, { steal: true }, 0))) return false;
+    }
+  }
+  owned = true;
+  channel = new BroadcastChannel(CHANNEL);
+  channel.onmessage = (event: MessageEvent) => {
+    if (event.data === "let-go") void letGo();
+  };
+  return true;
+}
+
+// Lets go of the save once its last write is done.
+async function release(): Promise<void> {
+  while (writing) await writing.catch(() => undefined);
+  owned = false;
+  channel?.close();
+  channel = null;
+  releaseLock?.();
+  releaseLock = null;
+}
+
+// Another tab asked for the save: the game quits here as closing the page
+// does, its save written, and the page says where the game went.
+async function letGo(): Promise<void> {
+  if (!owned) return;
+  stop();
+  await release();
+  post({ type: "elsewhere" });
+}
+
+// Another tab has the save now: nothing more is written from here.
+function lost(): void {
+  if (!owned) return;
+  owned = false;
+  ended = true;
+  clearTimeout(timer);
+  channel?.close();
+  channel = null;
+  releaseLock?.();
+  releaseLock = null;
+  post({ type: "elsewhere" });
+}
+
+async function start(base: string, settings: string[], take: boolean): Promise<void> {
+  if (!(await claim(take))) {
+    post({ type: "elsewhere" });
+    return;
+  }
   try {
     db = await openDatabase();
   } catch (error) {
@@ -162,12 +286,13 @@ async function start(base: string, settings: string[]): Promise<void> {
   let saved: SaveFiles | undefined;
   if (db) {
     try {
-      saved = await readSave(db);
+      saved = await takeSave(db);
     } catch (error) {
       post({ type: "failed", reason: `the save cannot be read: ${String(error)}` });
-      return;
+      return release();
     }
   }
+  if (!owned) return;
   importScripts(`${base}wasm/dulcora-game.js`);
   game = await DulcoraGame({
     locateFile: (file: string) => `${base}wasm/${file}`,
@@ -180,10 +305,11 @@ async function start(base: string, settings: string[]): Promise<void> {
     if (saved.wal) game.FS.writeFile(LOG, saved.wal);
   }
   writtenAt = saved ? Date.now() : -1;
+  if (!owned) return;
   const why = game.ccall("dulcora_start", "string", ["string"], [JSON.stringify(settings)]) as string;
   if (why) {
     post({ type: "failed", reason: why });
-    return;
+    return release();
   }
   post({ type: "started" });
   tick();
@@ -246,25 +372,36 @@ async function importSave(bytes: Uint8Array): Promise<void> {
   replacing = true;
   while (writing) await writing.catch(() => undefined);
   try {
-    await writeSave(db, { db: checked, wal: null });
+    const write = writeSave(db, { db: checked, wal: null });
+    // A tab that asks for the save meanwhile gets it once this is written.
+    writing = write.catch(() => undefined);
+    await write;
   } catch (error) {
     // The save as it was goes on.
+    if (error instanceof SaveTaken) return lost();
     post({ type: "import-refused", reason: `the save cannot be written: ${String(error)}` });
+  } finally {
+    writing = null;
   }
-  post({ type: "restart" });
+  if (owned) post({ type: "restart" });
 }
 
 scope.onmessage = (event: MessageEvent<ToWorker>) => {
   const m = event.data;
   switch (m.type) {
     case "start":
-      void start(m.base, m.settings).catch((error: unknown) => post({ type: "failed", reason: String(error) }));
+      void start(m.base, m.settings, m.take).catch((error: unknown) => {
+        post({ type: "failed", reason: String(error) });
+        return release();
+      });
       return;
     case "client":
       if (game && !ended) game.ccall("dulcora_receive", null, ["string"], [m.text]);
       return;
     case "stop":
+      // The page closes, or starts a new worker that waits for the save.
       stop();
+      void release().then(() => scope.close());
       return;
     case "export":
       exportSave();

@@ -124,15 +124,22 @@ function standaloneGame(): WorkerConnection {
   // every web server sends with its answers.
   const setting = import.meta.env.VITE_DULCORA_TIME_SERVER;
   const timeServer = setting ? new URL(setting, location.href).href : "";
-  const game = new WorkerConnection([`timeserver.url=${timeServer}`], onMessage, onOpen, onClose, {
-    storageFailed: (r) => saveMenu?.storageFailed(r),
-    storageRecovered: () => saveMenu?.storageRecovered(),
-    exported: (b) => saveMenu?.exported(b),
-    importRefused: (r) => {
-      saveMenu?.importRefused(r);
-      settings.importRefused(r);
+  const game = new WorkerConnection(
+    [`timeserver.url=${timeServer}`],
+    onMessage,
+    onOpen,
+    onClose,
+    {
+      storageFailed: (r) => saveMenu?.storageFailed(r),
+      storageRecovered: () => saveMenu?.storageRecovered(),
+      exported: (b) => saveMenu?.exported(b),
+      importRefused: (r) => {
+        saveMenu?.importRefused(r);
+        settings.importRefused(r);
+      },
     },
-  });
+    () => showStatus(t("The game is open in another tab."), { label: t("Play here"), run: () => game.takeOver() }),
+  );
   saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
   // Installed as an app, the game starts with the network off.
   if ("serviceWorker" in navigator)

@@ -25,13 +25,15 @@ export class WorkerConnection implements Connection {
     private readonly onOpen: () => void,
     private readonly onClose: (reason: string) => void,
     private readonly save: SaveEvents,
+    // The game plays in another tab of this browser; takeOver() brings it here.
+    private readonly onElsewhere: () => void,
   ) {}
 
   get open(): boolean {
     return this.ready;
   }
 
-  start(): void {
+  start(take = false): void {
     if (this.worker) return;
     const worker = new Worker(new URL("./gameWorker.ts", import.meta.url));
     this.worker = worker;
@@ -40,7 +42,15 @@ export class WorkerConnection implements Connection {
       event.preventDefault();
       this.fail(worker, `the game stopped: ${event.message}`);
     };
-    this.post({ type: "start", base: new URL(import.meta.env.BASE_URL, location.href).href, settings: this.settings });
+    this.post({ type: "start", base: new URL(import.meta.env.BASE_URL, location.href).href, settings: this.settings, take });
+  }
+
+  // Plays here: the tab that has the save quits and hands it over.
+  takeOver(): void {
+    this.worker?.terminate();
+    this.worker = null;
+    this.ready = false;
+    this.start(true);
   }
 
   restart(): void {
@@ -105,6 +115,11 @@ export class WorkerConnection implements Connection {
         return this.save.exported(m.bytes);
       case "import-refused":
         return this.save.importRefused(m.reason);
+      case "elsewhere":
+        this.worker = null;
+        this.ready = false;
+        worker.terminate();
+        return this.onElsewhere();
       case "restart":
         // A new save is in place (or the import failed on the way): the game
         // starts again on what the browser keeps.

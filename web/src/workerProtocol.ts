@@ -1,7 +1,8 @@
 // The messages between the page and the game's Web Worker. The game's own
 // messages ride inside as text, exactly as the WebSocket carries them.
 export type ToWorker =
-  | { type: "start"; base: string; settings: string[] }
+  // `take`: the player chose to play here, though another tab has the save.
+  | { type: "start"; base: string; settings: string[]; take: boolean }
   | { type: "client"; text: string }
   | { type: "stop" }
   | { type: "export" }
@@ -14,4 +15,6 @@ export type FromWorker =
   | { type: "storage"; error: string }
   | { type: "exported"; bytes: Uint8Array }
   | { type: "import-refused"; reason: string }
-  | { type: "restart" };
+  | { type: "restart" }
+  // Another tab plays the save (this one never started, or let go of it).
+  | { type: "elsewhere" };

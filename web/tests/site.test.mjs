@@ -317,6 +317,40 @@ describe("the standalone game on a phone", () => {
   });
 });
 
+describe("two tabs on one save", () => {
+  test("a second tab waits while the first plays; taking the game over keeps every commit of the first", async () => {
+    const context = await browser.newContext(PHONE);
+    try {
+      const first = await openPhone(context);
+      const second = await context.newPage();
+      await second.goto(game.url);
+      const elsewhere = (page) => page.locator("#status").filter({ hasText: "The game is open in another tab." });
+      await elsewhere(second).waitFor();
+      await screenshot(second, "site-second-tab");
+      assert.equal(await second.evaluate(() => window.dulcora.frame), 0, "the second tab runs no game");
+
+      // The first tab plays on and saves.
+      await ui(first.page, "/Ui/Tutorial/Next").tap();
+      await waitForText(first.page, TUTORIAL_TEXT, /machine/);
+      await tapUntil(first.page, MACHINE, (p) => Number(window.dulcora.textOf(p)) > 0, LINE_STORAGE_COUNT);
+      const made = Number(await textOf(first.page, LINE_STORAGE_COUNT));
+      await tapUntil(first.page, MACHINE, ([p, n]) => Number(window.dulcora.textOf(p)) > n, [LINE_STORAGE_COUNT, made]);
+      const count = await textOf(first.page, LINE_STORAGE_COUNT);
+
+      // Played here instead: the first tab quits and hands over what it had.
+      await second.getByRole("button", { name: "Play here" }).tap();
+      await waitForGame(second);
+      await waitForText(second, LINE_STORAGE_COUNT, new RegExp(`^${count}$`));
+      await elsewhere(first.page).waitFor();
+      assert.equal(await first.page.evaluate(() => window.dulcora.connected), false);
+      await screenshot(first.page, "site-handed-over");
+      assert.deepEqual(first.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe("the standalone game on a plain static server", () => {
   let site;
   before(async () => {
