@@ -39,10 +39,12 @@ console.log(`site: ${mb(raw)}; gzip ${mb(gz)}; brotli ${mb(br)}`);
 
 const game = await startGame({ args: ["--site"] });
 const browser = await launchBrowser();
-// The first frame the page draws with the game's scene in it, in ms since navigation.
+// The first frame the page draws with the game's scene in it, in ms since
+// navigation. The run is set with the scene (a delta may come before it, and
+// moves the frame count while nothing is drawn yet).
 const firstFrame = () => {
   const seen = () => {
-    if (window.dulcora?.frame > 0) window.__firstFrame = performance.now();
+    if (window.dulcora?.run > 0) window.__firstFrame = performance.now();
     else requestAnimationFrame(seen);
   };
   requestAnimationFrame(seen);

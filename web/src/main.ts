@@ -55,16 +55,19 @@ function showStatus(text: string, action?: { label: string; run: () => void }): 
   }
 }
 
+// The standalone game's worker loads and starts the game while the page
+// sets itself up; its messages come once this script has run.
+let saveMenu: SaveMenu | null = null;
+const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
+
 let world: World;
 try {
   world = new World(canvas, model);
 } catch (error) {
   showStatus("This browser cannot draw the game (WebGL is not available).");
+  connection.stop();
   throw error;
 }
-
-let saveMenu: SaveMenu | null = null;
-const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
 const announcer = new Announcer(document.body, model);
 const away = new AwayReport(document.getElementById("services")!, model);
 const playStats = new PlayStats(document.getElementById("services")!, model);
@@ -146,6 +149,7 @@ function standaloneGame(): WorkerConnection {
     navigator.serviceWorker.register(new URL("sw.js", location.href)).catch((e: unknown) => console.warn("dulcora: no offline start:", e));
   // Ask the browser to keep the save through storage pressure.
   void navigator.storage?.persist?.().catch(() => undefined);
+  game.start();
   return game;
 }
 

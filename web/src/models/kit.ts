@@ -49,8 +49,11 @@ const base: Record<"box" | "round" | "cylinder" | "cone" | "sphere" | "torus", T
   sphere: new THREE.SphereGeometry(0.5, 12, 8),
   torus: new THREE.TorusGeometry(0.5, 0.12, 8, 20),
 };
-// Merging wants every part alike: all without an index.
-for (const k of Object.keys(base) as (keyof typeof base)[]) if (base[k].index) base[k] = base[k].toNonIndexed();
+// Merging wants every part alike: all without an index. And plain geometry:
+// a shape class's own clone builds a default shape of its kind first (the
+// rounded box a whole one), only to copy over it.
+for (const k of Object.keys(base) as (keyof typeof base)[])
+  base[k] = new THREE.BufferGeometry().copy(base[k].index ? base[k].toNonIndexed() : base[k]);
 export type BaseShape = keyof typeof base;
 
 export interface Place {
