@@ -634,7 +634,7 @@ def upgrades():
         obj("General", comps=[comp(
             "GeneralUpgrades", generalUpgardeButton="/Ui/Cheapest", mainImage="/Ui/Cheapest/Picture",
             arrowIcon="/Ui/Cheapest/Arrow", priceDisplayText="/Ui/Cheapest/Price",
-            levelDisplayText="/Ui/Cheapest/Level", shopUpgradeImages="seller", carUpgradeImages="truck",
+            levelDisplayText="/Ui/Cheapest/Level", targetDisplayText="/Ui/Cheapest/Target", shopUpgradeImages="seller", carUpgradeImages="truck",
             mainStorage="storage", factoryUpgradeImages=[f"machine{i}" for i in range(LINES)])]),
     ]
     return obj("Upgrades", children=objs)
@@ -779,7 +779,10 @@ def hud():
             children=[obj("Picture", comps=[place((0.2, 0.5), (0, 0), (90, 90)), comp("Image", sprite="machine0")]),
                       obj("Arrow", comps=[place((0.9, 0.8), (0, 0), (50, 50)), comp("Image", sprite="arrow_up")]),
                       obj("Price", comps=[place((0.65, 0.35), (0, 0), (180, 60)), text("", 30)]),
-                      obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)])]),
+                      obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)]),
+                      # What the button buys by name ("Truck 2"), which the page
+                      # writes on its note above the button.
+                      obj("Target", active=False, comps=[place((0.5, 1), (0, 20), (300, 40)), text("", 26)])]),
         obj("Pointer", comps=[place((0.5, 0.5), (0, 0), (120, 120)),
                               comp("TerminalPointer", Target="/Factory/Entry1", innerArrow="/Ui/Pointer/Arrow")],
             children=[obj("Arrow", active=False, comps=[place((0.5, 0.5), (0, 0), (100, 100)),
@@ -934,7 +937,7 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl", "Seller", "Main storage", "Machine", "Truck",
               "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
 # The browser page's own texts (its dialogs, offers and status lines); the
 # server sends the page the table with the scene.
@@ -983,6 +986,8 @@ PAGE_TEXTS = {
     "Export the save": "Выгрузить сохранение",
     # The windows' captions, the HUD's figures, importing a save, the music.
     "Not enough money": "Не хватает денег",
+    "Need {amount} more": "Нужно ещё {amount}",
+    "Maximum level": "Максимальный уровень",
     "Earnings": "Доход",
     "Music": "Музыка",
     "{time} s per cake": "{time} с на торт",
