@@ -760,15 +760,19 @@ def hud():
             obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (170, -95), (310, 90)),
                                                     comp("ParticleSystem", looping=True)]),
             obj("Badge", active=False, comps=[place((0, 0.5), (320, -55), (40, 40)), comp("Image", sprite="badge")]),
-            obj("AdOffer", comps=[place((1, 0.5), (-150, -10), (270, 90)), comp("Image", sprite="ad"),
+            # Wide enough for "Level up (ad)" on one line at the smallest type.
+            obj("AdOffer", comps=[place((1, 0.5), (-190, 40), (360, 90)), comp("Image", sprite="ad"),
                                   text("Level up (ad)", 22, term=True), ad_button_binding(8)]),
-            obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
+            obj("Countdown", active=False, comps=[place((1, 0.5), (-130, 40), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
-            obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
+            # Large enough for the icon and its caption under it at the
+            # smallest type ("Бизнес"), above the offline earnings' button
+            # and the settings gear.
+            obj("ShopButton", comps=[place((1, 0.5), (-64, -58), (124, 100)), comp("Image", sprite="shop"),
                                      text("$", 26), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
-            obj("FreeMoneyButton", comps=[place((1, 0.5), (-170, -90), (100, 80)), comp("Image", sprite="gift"),
+            obj("FreeMoneyButton", comps=[place((1, 0.5), (-194, -58), (124, 100)), comp("Image", sprite="gift"),
                                           text("Gift", 26, term=True), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
-            obj("BusinessButton", comps=[place((1, 0.5), (-280, -90), (100, 80)), comp("Image", sprite="chart"),
+            obj("BusinessButton", comps=[place((1, 0.5), (-324, -58), (124, 100)), comp("Image", sprite="chart"),
                                          text("Biz", 26, term=True), button("/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
         ])
     return obj("Ui", children=[

@@ -104,6 +104,7 @@ function applySettings(v: SettingsValues): void {
   juice.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
   hints.settings(v);
+  captions.notation = v.notation;
 }
 systemReducesMotion?.addEventListener?.("change", () => {
   if (settings.current) applySettings(settings.current);
@@ -211,6 +212,7 @@ function onScene(m: SceneMessage): void {
   hints.clear();
   announcer.clear();
   captions.clear();
+  captions.language = m.language;
   setTexts(m.texts);
   run = m.run;
   frame = m.frame;
