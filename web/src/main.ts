@@ -354,6 +354,7 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    drawnOneByOne: () => world.drawnOneByOne(),
     // How far the drawn camera trails the game's.
     cameraLag: () => world.cameraLag,
     // How loud the music plays (0 to 1), null before sound has started.
