@@ -634,7 +634,7 @@ def upgrades():
         obj("General", comps=[comp(
             "GeneralUpgrades", generalUpgardeButton="/Ui/Cheapest", mainImage="/Ui/Cheapest/Picture",
             arrowIcon="/Ui/Cheapest/Arrow", priceDisplayText="/Ui/Cheapest/Price",
-            levelDisplayText="/Ui/Cheapest/Level", shopUpgradeImages="seller", carUpgradeImages="truck",
+            levelDisplayText="/Ui/Cheapest/Level", targetDisplayText="/Ui/Cheapest/Target", shopUpgradeImages="seller", carUpgradeImages="truck",
             mainStorage="storage", factoryUpgradeImages=[f"machine{i}" for i in range(LINES)])]),
     ]
     return obj("Upgrades", children=objs)
@@ -760,15 +760,19 @@ def hud():
             obj("LevelUpGlow", active=False, comps=[place((0, 0.5), (170, -95), (310, 90)),
                                                     comp("ParticleSystem", looping=True)]),
             obj("Badge", active=False, comps=[place((0, 0.5), (320, -55), (40, 40)), comp("Image", sprite="badge")]),
-            obj("AdOffer", comps=[place((1, 0.5), (-150, -10), (270, 90)), comp("Image", sprite="ad"),
+            # Wide enough for "Level up (ad)" on one line at the smallest type.
+            obj("AdOffer", comps=[place((1, 0.5), (-190, 40), (360, 90)), comp("Image", sprite="ad"),
                                   text("Level up (ad)", 22, term=True), ad_button_binding(8)]),
-            obj("Countdown", active=False, comps=[place((1, 0.5), (-130, -10), (220, 90))],
+            obj("Countdown", active=False, comps=[place((1, 0.5), (-130, 40), (220, 90))],
                 children=[small("Timer", (0.5, 0.5), (0, 0), (200, 60), "", 30)]),
-            obj("ShopButton", comps=[place((1, 0.5), (-60, -90), (100, 80)), comp("Image", sprite="shop"),
+            # Large enough for the icon and its caption under it at the
+            # smallest type ("Бизнес"), above the offline earnings' button
+            # and the settings gear.
+            obj("ShopButton", comps=[place((1, 0.5), (-64, -58), (124, 100)), comp("Image", sprite="shop"),
                                      text("$", 26), button("/Ui/Hud", "GameUI", "OpenShopWindow")]),
-            obj("FreeMoneyButton", comps=[place((1, 0.5), (-170, -90), (100, 80)), comp("Image", sprite="gift"),
+            obj("FreeMoneyButton", comps=[place((1, 0.5), (-194, -58), (124, 100)), comp("Image", sprite="gift"),
                                           text("Gift", 26, term=True), button("/Ui/Hud", "GameUI", "OpenFreeMoneyWrapper")]),
-            obj("BusinessButton", comps=[place((1, 0.5), (-280, -90), (100, 80)), comp("Image", sprite="chart"),
+            obj("BusinessButton", comps=[place((1, 0.5), (-324, -58), (124, 100)), comp("Image", sprite="chart"),
                                          text("Biz", 26, term=True), button("/Ui/Hud", "GameUI", "OpenBusinessWrapper")]),
         ])
     return obj("Ui", children=[
@@ -779,7 +783,10 @@ def hud():
             children=[obj("Picture", comps=[place((0.2, 0.5), (0, 0), (90, 90)), comp("Image", sprite="machine0")]),
                       obj("Arrow", comps=[place((0.9, 0.8), (0, 0), (50, 50)), comp("Image", sprite="arrow_up")]),
                       obj("Price", comps=[place((0.65, 0.35), (0, 0), (180, 60)), text("", 30)]),
-                      obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)])]),
+                      obj("Level", comps=[place((0.65, 0.75), (0, 0), (180, 50)), text("", 26)]),
+                      # What the button buys by name ("Truck 2"), which the page
+                      # writes on its note above the button.
+                      obj("Target", active=False, comps=[place((0.5, 1), (0, 20), (300, 40)), text("", 26)])]),
         obj("Pointer", comps=[place((0.5, 0.5), (0, 0), (120, 120)),
                               comp("TerminalPointer", Target="/Factory/Entry1", innerArrow="/Ui/Pointer/Arrow")],
             children=[obj("Arrow", active=False, comps=[place((0.5, 0.5), (0, 0), (100, 100)),
@@ -934,7 +941,7 @@ def scene():
 
 
 # Russian texts for the terms; "Level", "Max" and "Free" are the game's own terms.
-CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl",
+CODE_TERMS = {"Level", "Max", "Free", "You have received", "Lvl.", "lvl", "Seller", "Main storage", "Machine", "Truck",
               "We have prepared a gift for you!", "Visit your store to get a cool gift.", "Not enough money, need", "Unlocks at <br> level", "/min", "sec"}
 # The browser page's own texts (its dialogs, offers and status lines); the
 # server sends the page the table with the scene.
@@ -984,6 +991,8 @@ PAGE_TEXTS = {
     "Export the save": "Выгрузить сохранение",
     # The windows' captions, the HUD's figures, importing a save, the music.
     "Not enough money": "Не хватает денег",
+    "Need {amount} more": "Нужно ещё {amount}",
+    "Maximum level": "Максимальный уровень",
     "Earnings": "Доход",
     "Music": "Музыка",
     "{time} s per cake": "{time} с на торт",

@@ -29,6 +29,7 @@ void GeneralUpgrades::Fields(FieldVisitor& f) {
   f("arrowIcon", arrowIcon);
   f("priceDisplayText", priceDisplayText);
   f("levelDisplayText", levelDisplayText);
+  f("targetDisplayText", targetDisplayText);
   f("shopUpgradeImages", shopUpgradeImages);
   f("carUpgradeImages", carUpgradeImages);
   f("mainStorage", mainStorage);
@@ -127,6 +128,24 @@ void GeneralUpgrades::SelectUpgradeComponent() {
   const Localization* words = app().services().localization;
   UpgradeWindowParts::SetText(levelDisplayText, (words != nullptr ? words->Term("Lvl.") : "Lvl.") +
                                                     std::to_string(_levelObject));
+  UpgradeWindowParts::SetText(targetDisplayText, TargetName());
+}
+
+std::string GeneralUpgrades::TargetName() {
+  const auto term = [this](const char* name) { return UpgradeWindowParts::Term(app(), name); };
+  const std::string line = " " + std::to_string(static_cast<std::int64_t>(_innerObject) + 1);
+  switch (_generalObject) {
+    case kSellers:
+      return term("Seller") + line;
+    case kMainStorage:
+      return term("Main storage");
+    case kMachines:
+      return term("Machine") + line;
+    case kTrucks:
+      return term("Truck") + line;
+    default:
+      return {};
+  }
 }
 
 void GeneralUpgrades::Upgrade() {

@@ -46,6 +46,9 @@ class GeneralUpgrades final : public Component {
   Ref<Image> arrowIcon;
   Ref<Text> priceDisplayText;
   Ref<Text> levelDisplayText;
+  // Optional: names the target for the player ("Truck 2", "Main storage"),
+  // which the picture alone does not for trucks and sellers.
+  Ref<Text> targetDisplayText;
   std::string shopUpgradeImages;
   std::string carUpgradeImages;
   std::string mainStorage;
@@ -60,6 +63,8 @@ class GeneralUpgrades final : public Component {
  private:
   double Balance();
   void ShowPicture(const std::string& picture);
+  // The current target as the player calls it: its kind, and its line from 1 on.
+  std::string TargetName();
   // The first line index from `from` on whose checkout is open (by its saved
   // status), or -1; lines may be opened out of order.
   int NextOpenShopLine(std::int32_t from);

@@ -42,12 +42,17 @@ TEST_F(GeneralUpgradesTest, EightPurchasesWalkTheWholeCycle) {
   RunGeneral();
   SetMoney(1e9);
   std::vector<std::string> visited;
+  std::vector<std::string> named;
   for (int i = 0; i < 8; ++i) {
     visited.push_back(Target());
+    named.push_back(TextOf("/General/Button/Target"));
     Press("/General/Button");
   }
   EXPECT_EQ(visited, (std::vector<std::string>{"seller", "seller", "storage", "machine0",
                                                "machine1", "truck", "truck", "seller"}));
+  // The trucks and sellers share a picture: the name tells their lines apart.
+  EXPECT_EQ(named, (std::vector<std::string>{"Seller 1", "Seller 2", "Main storage", "Machine 1",
+                                             "Machine 2", "Truck 1", "Truck 2", "Seller 1"}));
   EXPECT_EQ(Get<ShopLine>("/Shop/Line0").LevelSeller(), 2);
   EXPECT_EQ(Get<ShopLine>("/Shop/Line1").LevelSeller(), 1);
   EXPECT_EQ(Get<ShopLine>("/Shop/Line2").LevelSeller(), 0);

@@ -1,8 +1,9 @@
 // The client's frame benchmark (not part of `make test`): a game well under
 // way, on a phone-sized page (390×844, device scale 3) with the CPU
 // throttled, played for a while with the camera panned back and forth.
-// Prints frames per second (median), the longest frames, draw calls and the
-// JavaScript heap at the start and the end.
+// Prints frames per second (median), the longest frames, draw calls (and
+// what took them, one by one, when they peaked) and the JavaScript heap at
+// the start and the end.
 //
 //   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]
 import { mkdtempSync, rmSync } from "node:fs";
@@ -36,11 +37,18 @@ try {
   // Frame times and draw calls, recorded in the page.
   await page.evaluate(() => {
     const w = window;
-    w.__bench = { frames: [], calls: [] };
+    w.__bench = { frames: [], calls: [], peak: [] };
     let last = performance.now();
+    let most = 0;
     const step = (now) => {
       w.__bench.frames.push(now - last);
-      w.__bench.calls.push(w.dulcora.stats().calls);
+      const calls = w.dulcora.stats().calls;
+      w.__bench.calls.push(calls);
+      // What was drawn one by one when the calls peaked (the view is still the frame's).
+      if (calls > most) {
+        most = calls;
+        w.__bench.peak = w.dulcora.drawnOneByOne().slice(0, 15);
+      }
       last = now;
       if (!w.__bench.stop) requestAnimationFrame(step);
     };
@@ -62,7 +70,7 @@ try {
     await page.waitForTimeout(1500);
     if (Math.random() < 0.25) direction = -direction;
   }
-  const { frames, calls } = await page.evaluate(() => {
+  const { frames, calls, peak } = await page.evaluate(() => {
     window.__bench.stop = true;
     return window.__bench;
   });
@@ -84,6 +92,7 @@ try {
     drawCallsMax: callsSorted[callsSorted.length - 1],
     heapStartMB: +(heapStart / 1048576).toFixed(1),
     heapEndMB: +(heapEnd / 1048576).toFixed(1),
+    drawnAtPeak: peak.map(({ what, calls }) => `${calls} ${what}`),
   };
   console.log(JSON.stringify(result, null, 1));
   await context.close();

@@ -74,7 +74,8 @@ export class AwayReport {
     paid.className = r.capped ? "away-capped" : "";
     paid.textContent = r.capped ? t("The 3-hour limit was reached: 3 h are paid.") : t("Paid for {time} of selling.", { time: duration(r.creditedMinutes * 60) });
     const list = document.createElement("dl");
-    for (const line of r.lines) this.row(list, t("Checkout {n}", { n: line.line + 1 }), line.text);
+    // A checkout that earned nothing (no manager) reads 0, as the money does.
+    for (const line of r.lines) this.row(list, t("Checkout {n}", { n: line.line + 1 }), line.text || "0");
     this.row(list, t("In all"), r.totalText, "away-total");
     this.row(list, t("With an ad"), r.doubledText, "away-doubled");
     this.card.replaceChildren(h, away, paid, list);

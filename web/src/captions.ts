@@ -1,6 +1,7 @@
 import type { PlayMessage } from "./protocol";
 import type { SceneModel } from "./sceneModel";
 import { t } from "./texts";
+import { readAmount, shortBy, writeAmount, type Amount, type Notation } from "./amounts";
 
 // What a control or a figure of the interface shows beyond the game's own
 // text, so that a player knows what it does where they meet it: the machine's
@@ -12,6 +13,7 @@ export interface Decoration {
   text?: string; // shown instead of the game's text
   price?: string; // a price, drawn after the caption with the coin
   reason?: string; // why the control cannot be used now
+  missing?: string; // the amount the reason names, drawn with the coin
   note?: string; // a small line under the figure
   mark?: "hired";
 }
@@ -52,6 +54,10 @@ export function upgradeTarget(sprite: string): string {
 
 export class Captions {
   private play: PlayMessage | null = null;
+  // The run's language (its culture writes the decimal separator) and the
+  // player's notation, for the amounts the page writes itself.
+  language = "en";
+  notation: Notation = "letters";
 
   constructor(private readonly model: SceneModel) {}
 
@@ -86,9 +92,32 @@ export class Captions {
     return typeof v === "number" ? v : 0;
   }
 
-  // A control whose picture the game turned to its out-of-reach stage.
-  private short(path: string): boolean {
-    return this.sprite(path).endsWith("_off");
+  // A control the game holds back: its picture turned to the out-of-reach
+  // stage, or not pressable.
+  private refused(path: string): boolean {
+    if (this.sprite(path).endsWith("_off")) return true;
+    const id = this.model.find(path);
+    const b = id === undefined ? undefined : this.model.component(id, "Button");
+    return b !== undefined && !(b.enabled && b.fields.interactable !== false);
+  }
+
+  private separator(...seen: (Amount | undefined)[]): string {
+    for (const a of seen) if (a && a.separator === ",") return ",";
+    return new Intl.NumberFormat(this.language).format(1.5).includes(",") ? "," : ".";
+  }
+
+  // Why a control that pays `priceText` is held back, when the money is the
+  // reason: the amount missing, when the texts tell it. Nothing when the
+  // game does not hold it back, or the money shown covers the price (then
+  // something else does), so a greyed control is always one the game refuses.
+  private why(path: string, priceText: string, greyed = this.refused(path)): Pick<Decoration, "reason" | "missing"> {
+    const price = readAmount(priceText);
+    const have = readAmount(this.textAt("/Ui/Hud/Money"));
+    if (!greyed || !price || (have && have.low >= price.high)) return {};
+    const missing = shortBy(have, price);
+    if (missing === undefined || missing <= 0) return { reason: t("Not enough money") };
+    const amount = writeAmount(missing, this.notation, this.separator(have, price));
+    return { reason: t("Need {amount} more", { amount }), missing: amount };
   }
 
   of(path: string, text: string): Decoration | undefined {
@@ -102,8 +131,9 @@ export class Captions {
       return { text: `${share}%`, note: Number.isFinite(level) ? t("to level {n}", { n: level + 1 }) : undefined };
     }
     if (path === "/Ui/Cheapest") {
-      const what = upgradeTarget(this.sprite("/Ui/Cheapest/Picture"));
-      return { note: what ? t("Next: {what}", { what }) : undefined };
+      // The game names its target; the picture alone tells only the machines apart.
+      const what = this.textAt("/Ui/Cheapest/Target") || upgradeTarget(this.sprite("/Ui/Cheapest/Picture"));
+      return { note: what ? t("Next: {what}", { what }) : undefined, ...this.why(path, this.textAt("/Ui/Cheapest/Price")) };
     }
     const m = WINDOW.exec(path);
     if (!m) return undefined;
@@ -111,13 +141,26 @@ export class Captions {
     const here = `/Ui/Windows/${window}`;
     if (part === "Buy") {
       const price = this.textAt(`${here}/Price`);
-      return { price: price || undefined, reason: this.short(path) ? t("Not enough money") : undefined };
+      const amount = readAmount(price) !== undefined;
+      if (window === "Expand") {
+        // The expansion's button keeps its picture: past the last level the
+        // game holds it back and names no price; short of money, it takes
+        // the press and ignores it, so the page greys it only when the money
+        // shown is short for sure.
+        if (!amount && this.refused(path)) return { reason: t("Maximum level") };
+        const have = readAmount(this.textAt("/Ui/Hud/Money"));
+        return { price: amount ? price : undefined, ...this.why(path, price, shortBy(have, readAmount(price)) !== undefined) };
+      }
+      return { price: amount ? price : undefined, ...this.why(path, price) };
     }
     if (part === "Buy10" || part === "BuyMax") {
-      // "×10<br>373.8": the count, then what it costs.
+      // "×10<br>373.8": the count, then what it costs; held back, it lacks
+      // what the next level costs.
       const lines = text.split(/<br\s*\/?>|\n/i).map(plain).filter(Boolean);
-      if (lines.length < 2) return { reason: this.short(path) ? t("Not enough money") : undefined };
-      return { text: lines[0], price: lines.slice(1).join(" "), reason: this.short(path) ? t("Not enough money") : undefined };
+      const why = this.why(path, this.textAt(`${here}/Price`));
+      if (lines.length < 2) return why;
+      const total = lines.slice(1).join(" ");
+      return { text: lines[0], price: readAmount(total) ? total : undefined, ...why };
     }
     if (window === "Factory" && part === "Speed") {
       const time = plain(text);

@@ -107,6 +107,7 @@ function applySettings(v: SettingsValues): void {
   juice.calm = calm;
   document.documentElement.classList.toggle("reduce-motion", calm);
   hints.settings(v);
+  captions.notation = v.notation;
 }
 systemReducesMotion?.addEventListener?.("change", () => {
   if (settings.current) applySettings(settings.current);
@@ -222,6 +223,7 @@ function onScene(m: SceneMessage): void {
   hints.clear();
   announcer.clear();
   captions.clear();
+  captions.language = m.language;
   setTexts(m.texts);
   run = m.run;
   frame = m.frame;
@@ -363,6 +365,7 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    drawnOneByOne: () => world.drawnOneByOne(),
     // How far the drawn camera trails the game's.
     cameraLag: () => world.cameraLag,
     // How loud the music plays (0 to 1), null before sound has started.

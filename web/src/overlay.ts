@@ -197,7 +197,7 @@ export class Overlay {
         // A control with a caption keeps its colour and wears the picture as an
         // icon: beside the caption when wide, above it when squarish.
         const wide = box.w >= 1.6 * box.h;
-        const icon = wide ? `url("${picture}") ${box.h * 0.12}px 50% / auto 76% no-repeat` : `url("${picture}") 50% 12% / auto 58% no-repeat`;
+        const icon = wide ? `url("${picture}") ${box.h * 0.12}px 50% / auto 76% no-repeat` : `url("${picture}") 50% 6% / auto 50% no-repeat`;
         w.image.style.background = `${icon}, ${css(color)}`;
         w.image.style.opacity = "";
         w.fill!.style.background = "transparent";
@@ -247,12 +247,14 @@ export class Overlay {
         w.price.textContent = decoration.price;
         w.text.appendChild(w.price);
       } else w.price = undefined;
-      // A caption under its icon is set smaller.
-      w.text.style.fontSize = `${field(text, "fontSize", 36) * s * (w.iconLayout === "above" ? 0.7 : 1)}px`;
+      // A caption under its icon is set smaller, never under the floor.
+      w.text.style.fontSize = `max(var(--type-floor, 11px), ${field(text, "fontSize", 36) * s * (w.iconLayout === "above" ? 0.7 : 1)}px)`;
       w.text.style.color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
       w.text.style.display = text.enabled ? "" : "none";
       w.text.style.paddingLeft = w.iconLayout === "beside" ? `${box.h * 0.9}px` : "";
       w.text.style.alignSelf = w.iconLayout === "above" ? "flex-end" : "";
+      // A one-word caption under its icon may pass its box's edges a little, not break.
+      w.text.style.whiteSpace = w.iconLayout === "above" ? "nowrap" : "";
     } else if (w.text) {
       w.text.remove();
       w.text = undefined;
@@ -279,6 +281,23 @@ export class Overlay {
     e.classList.toggle("hired", d?.mark === "hired");
     if (d?.reason) e.dataset.reason = d.reason;
     else delete e.dataset.reason;
+    // The amount missing wears the coin, as prices do.
+    let tag = e.querySelector<HTMLSpanElement>(":scope > .ui-reason");
+    if (d?.reason) {
+      if (!tag) {
+        tag = document.createElement("span");
+        tag.className = "ui-reason";
+        e.appendChild(tag);
+      }
+      const [before, ...after] = d.missing ? d.reason.split(d.missing) : [d.reason];
+      tag.replaceChildren(before);
+      if (d.missing) {
+        const amount = document.createElement("span");
+        amount.className = "ui-amount";
+        amount.textContent = d.missing;
+        tag.append(amount, after.join(d.missing));
+      }
+    } else tag?.remove();
     if (d?.note) e.dataset.note = d.note;
     else delete e.dataset.note;
   }

@@ -86,7 +86,7 @@ export function renderRichText(element: HTMLElement, source: string, scale: numb
       if (run.color) span.style.color = run.color;
       if (run.bold) span.style.fontWeight = "700";
       if (run.italic) span.style.fontStyle = "italic";
-      if (run.size) span.style.fontSize = `${run.size * scale}px`;
+      if (run.size) span.style.fontSize = `max(var(--type-floor, 0px), ${run.size * scale}px)`;
       element.appendChild(span);
     }
   });

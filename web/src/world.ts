@@ -109,9 +109,13 @@ function paperTexture(color: string, round: boolean): () => THREE.Texture {
     return t;
   };
 }
+// White pictures in each particle's tint: one field (a draw call) for all
+// the confetti's colours, one for every effect's dots.
+const CONFETTI_PAPER = paperTexture("#ffffff", false);
 const CONFETTI: Look[] = ["#e8577e", "#ffd166", "#7fd1b9", "#9fd3f0", "#c084fc"].map((c) => ({
-  key: `confetti:${c}`,
-  texture: paperTexture(c, false),
+  key: "confetti",
+  texture: CONFETTI_PAPER,
+  tint: c,
   gravity: 4,
 }));
 const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), gravity: 5 };
@@ -303,6 +307,36 @@ export class World {
   get stats(): { calls: number; triangles: number; particles: number } {
     const r = this.renderer.info.render;
     return { calls: r.calls, triangles: r.triangles, particles: this.particles.count };
+  }
+
+  // For the benchmark: the things drawn one by one in the last frame's view,
+  // by the objects they draw (line numbers folded: "/Factory/Line#/Truck"),
+  // each with how many draw calls it takes, its shadow's included.
+  drawnOneByOne(): { what: string; calls: number }[] {
+    const frustum = new THREE.Frustum().setFromProjectionMatrix(
+      new THREE.Matrix4().multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse),
+    );
+    const counts = new Map<string, number>();
+    const visit = (o: THREE.Object3D, owner: number | undefined) => {
+      if (!o.visible) return;
+      const mine = (o.userData.owner ?? o.userData.id ?? owner) as number | undefined;
+      const drawn = o as THREE.Mesh;
+      if ((drawn.isMesh || (o as THREE.Sprite).isSprite || (o as THREE.Points).isPoints || (o as THREE.Line).isLine) && drawn.material) {
+        const material = [drawn.material].flat()[0];
+        const seen = !o.frustumCulled || ((o as THREE.Sprite).isSprite ? frustum.intersectsSprite(o as THREE.Sprite) : frustum.intersectsObject(o));
+        if (material.visible && seen && !((drawn as THREE.InstancedMesh).isInstancedMesh && (drawn as THREE.InstancedMesh).count === 0)) {
+          const what = (drawn as THREE.InstancedMesh).isInstancedMesh
+            ? "instances"
+            : mine === undefined
+              ? `(${o.type})`
+              : this.model.path(mine).replace(/\d+/g, "#");
+          counts.set(what, (counts.get(what) ?? 0) + 1 + (o.castShadow ? 1 : 0));
+        }
+      }
+      for (const child of o.children) visit(child, mine);
+    };
+    visit(this.scene, undefined);
+    return [...counts].map(([what, calls]) => ({ what, calls })).sort((a, b) => b.calls - a.calls);
   }
 
   // Every drawn thing closes on where the scene puts it; models get their
@@ -699,6 +733,7 @@ export class World {
       }
     }
     visual.body!.userData.id = id;
+    group.userData.owner = id;
     group.add(visual.body!);
     this.scene.add(group);
     return visual;
@@ -937,8 +972,8 @@ export class World {
       look = { key: `label:${label}`, texture: () => textTexture(label, "#2b2233", null).texture, gravity: 1.5 };
     } else {
       const color = view ? parseColor(view.fields.color) : spriteColor(this.model.get(id)?.state.name ?? "");
-      const c = css(color);
-      look = { key: `dot:${c}`, texture: () => dotTexture(c), gravity: 2.5 };
+      const tint = `rgb(${Math.round(color.r)}, ${Math.round(color.g)}, ${Math.round(color.b)})`;
+      look = { key: "dot", texture: () => dotTexture("#ffffff"), tint, gravity: 2.5 };
     }
     this.looks.set(id, look);
     return look;

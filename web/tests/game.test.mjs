@@ -327,10 +327,13 @@ test("the language switch plays the game in Russian, and a reload keeps it", { s
 // text's ink (not its box), each bar, each drawn picture (where its layer
 // lands in its box, and which of its pixels are not clear) and each
 // control's box. No text on another text, a bar, a picture's pixels or
-// another control, no text of one line that the box breaks into two, and in
-// Russian no English words.
+// another control, no text of one line that the box breaks into two, no
+// letters smaller than the floor (docs/decisions.md: 11 CSS px, whatever the
+// width; the small lines under figures and the greyed controls' reasons
+// too), and in Russian no English words.
+const TYPE_FLOOR = 11;
 async function legibilityOf(page, root, language) {
-  return page.evaluate(async ([root, language]) => {
+  return page.evaluate(async ([root, language, floor]) => {
     const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
     const pictures = new Map();
     const load = async (url) => {
@@ -390,6 +393,7 @@ async function legibilityOf(page, root, language) {
     };
     const texts = [];
     const others = [];
+    const small = [];
     // The interface's elements are laid out side by side, named by their paths.
     for (const e of document.querySelectorAll(`.ui[data-path="${root}"], .ui[data-path^="${root}/"]`)) {
       if (!shown(e)) continue;
@@ -400,7 +404,13 @@ async function legibilityOf(page, root, language) {
         range.selectNodeContents(text);
         const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
         texts.push({ path, text: text.textContent, ink: range.getBoundingClientRect(), lines: lines.size, breaks: text.querySelector("br") !== null });
+        for (const part of [text, ...text.querySelectorAll("*")]) {
+          if (![...part.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== "")) continue;
+          small.push({ path, text: part.textContent.trim(), size: parseFloat(getComputedStyle(part).fontSize) });
+        }
       }
+      if (e.dataset.note) small.push({ path, text: e.dataset.note, size: parseFloat(getComputedStyle(e, "::before").fontSize) });
+      for (const tag of e.querySelectorAll(":scope > .ui-reason")) if (shown(tag)) small.push({ path, text: tag.textContent, size: parseFloat(getComputedStyle(tag).fontSize) });
       const picture = e.querySelector(":scope > .ui-picture");
       if (picture && shown(picture)) {
         const layer = await drawn(picture);
@@ -426,8 +436,11 @@ async function legibilityOf(page, root, language) {
         faults.push(`"${a.text}" (${a.path}) is under the ${b.what} ${b.path}`);
       }
     }
+    for (const { path, text, size } of small) {
+      if (size < floor - 0.05) faults.push(`"${text}" (${path}) is set in ${size.toFixed(1)} px, under ${floor}`);
+    }
     return faults;
-  }, [root, language]);
+  }, [root, language, TYPE_FLOOR]);
 }
 
 // A tap on what a control shows (its picture, its caption) presses the

@@ -60,3 +60,35 @@ test("hints: a stalled player is told what limits income; dismissed and switched
     game.cleanup();
   }
 });
+
+// The hint stands over the bottom of the screen: not on the bottom-left
+// button's note (what it buys next), at the narrowest phone in the longer
+// language.
+test("the hint leaves the bottom-left button's note in sight", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-hints-"));
+  const game = await startGame({ save: stalledSave(dir), args: ["--culture", "ru-RU"] });
+  try {
+    const { page, context, errors } = await openPage(browser, game.url, { width: 360, height: 640 });
+    const daily = ui(page, "/Ui/Windows/Daily/Close");
+    await daily.waitFor({ state: "visible", timeout: 15000 });
+    await daily.click();
+    await page.locator(".hint").waitFor({ state: "visible", timeout: 10000 });
+    const { hint, note } = await page.evaluate(() => {
+      const cheapest = document.querySelector('.ui[data-path="/Ui/Cheapest"]');
+      const box = cheapest.getBoundingClientRect();
+      const after = getComputedStyle(cheapest, "::before");
+      const bottom = box.top - parseFloat(after.marginBottom);
+      return {
+        hint: document.querySelector(".hint").getBoundingClientRect().toJSON(),
+        note: { text: cheapest.dataset.note, top: bottom - parseFloat(after.height), bottom },
+      };
+    });
+    assert.match(note.text, /^Далее: /);
+    assert.ok(hint.bottom <= note.top + 1, `the hint (bottom ${hint.bottom}) covers the note (top ${note.top})`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    game.cleanup();
+  }
+});

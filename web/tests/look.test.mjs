@@ -183,14 +183,36 @@ function localIso(d) {
   return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
 }
 
-// What a widget shows: its text, the price on it, why it is greyed.
+// What a widget shows: its text, the price on it, why it is greyed (and the
+// amount it names, with its coin), whether a press goes to the game.
 const shows = (page, path) =>
   ui(page, path).evaluate((e) => ({
     text: e.querySelector(".ui-text")?.innerText.replace(/\s+/g, " ").trim() ?? "",
     price: e.querySelector(".ui-price")?.innerText.trim() ?? null,
     reason: e.dataset.reason ?? null,
+    missing: e.querySelector(".ui-reason .ui-amount")?.textContent ?? null,
+    pressable: e.getAttribute("aria-disabled") !== "true",
     note: e.dataset.note ?? null,
   }));
+
+// An amount as the game writes it in English letters ("9.5K").
+const amount = (text) => {
+  const m = /^(\d*\.?\d+)(K|M|B|T)?$/.exec(text);
+  assert.ok(m, `"${text}" is no amount`);
+  return Number(m[1]) * 1000 ** (["", "K", "M", "B", "T"].indexOf(m[2] ?? ""));
+};
+
+// A greyed control names what the money lacks: the price less the money the
+// HUD shows, to the texts' own rounding.
+async function assertShortBy(page, path, priceText) {
+  const short = await shows(page, path);
+  assert.match(short.reason ?? "", /^Need \S+ more$/);
+  const money = amount((await shows(page, "/Ui/Hud/Money")).text);
+  const missing = amount(short.missing);
+  const price = amount(priceText);
+  assert.ok(Math.abs(money + missing - price) <= 0.06 * price, `${money} + ${missing} is not ${price}`);
+  return short;
+}
 
 test("each window as a player opens it mid-game, saying what its controls do", { skip: !hasScene && "no game scene yet" }, async () => {
   // Two lines and two checkouts, the first of each managed, the money for
@@ -223,7 +245,7 @@ test("each window as a player opens it mid-game, saying what its controls do", {
     await ui(page, "/Ui/Windows/Offline").waitFor({ state: "hidden" });
 
     // The bottom-left button says what it buys next.
-    assert.match((await shows(page, "/Ui/Cheapest")).note ?? "", /^Next: (Machine \d|Truck|Seller|Main storage)$/);
+    assert.match((await shows(page, "/Ui/Cheapest")).note ?? "", /^Next: ((Machine|Truck|Seller) \d|Main storage)$/);
 
     // The machine's cycle in seconds a cake, what the next quantity step
     // brings, and the price on the button that pays it.
@@ -245,9 +267,9 @@ test("each window as a player opens it mid-game, saying what its controls do", {
     await tapWhenStill(page, "/Factory/Line1/Storage/HireButton");
     await ui(page, "/Ui/Windows/HireFactory").waitFor({ state: "visible" });
     await page.waitForTimeout(500);
-    const short = await shows(page, "/Ui/Windows/HireFactory/Buy");
-    assert.equal(short.reason, "Not enough money");
-    assert.equal(short.price, (await shows(page, "/Ui/Windows/HireFactory/Price")).text);
+    const hirePrice = (await shows(page, "/Ui/Windows/HireFactory/Price")).text;
+    const short = await assertShortBy(page, "/Ui/Windows/HireFactory/Buy", hirePrice);
+    assert.equal(short.price, hirePrice);
     await screenshot(page, "look-window-hire-factory");
     await ui(page, "/Ui/Windows/HireFactory/Close").click();
     await ui(page, "/Ui/Windows/HireFactory").waitFor({ state: "hidden" });
@@ -271,8 +293,16 @@ test("each window as a player opens it mid-game, saying what its controls do", {
     await ui(page, "/Ui/Windows/ShopManager").waitFor({ state: "hidden" });
 
     // The expand sign stands low on the screen, at the shop's front.
+    // Its window keeps the same picture whatever the money; the page greys
+    // its Buy when the money shown is short for sure, and a press still
+    // goes to the game, which decides.
     await panTo(page, "/Shop/ExpandButton", 1, 140);
-    await pictureWindow(page, "/Ui/Windows/Expand", () => tapWhenStill(page, "/Shop/ExpandButton"), "look-window-expand");
+    await pictureWindow(page, "/Ui/Windows/Expand", async () => {
+      await tapWhenStill(page, "/Shop/ExpandButton");
+      await ui(page, "/Ui/Windows/Expand").waitFor({ state: "visible" });
+      const expand = await assertShortBy(page, "/Ui/Windows/Expand/Buy", (await shows(page, "/Ui/Windows/Expand/Price")).text);
+      assert.ok(expand.pressable);
+    }, "look-window-expand");
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

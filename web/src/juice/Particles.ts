@@ -35,10 +35,12 @@ interface Particle {
   life: number;
   size: number;
   spin: number;
+  tint: THREE.Color;
 }
 
-// One kind of particle (a look: a picture and a tint) drawn as points in a
-// single draw call; bursts and looping emitters share the pool.
+// One kind of particle (a look: a picture) drawn as points in a single draw
+// call, each particle in its own tint; bursts and looping emitters share the
+// pool, so confetti of five colours or dots of any colour cost one call.
 class Field {
   readonly points: THREE.Points;
   private readonly particles: Particle[] = [];
@@ -52,7 +54,6 @@ class Field {
 
   constructor(
     texture: THREE.Texture,
-    private readonly tint: THREE.Color,
     private readonly gravity: number,
     scale: number,
   ) {
@@ -72,7 +73,7 @@ class Field {
     this.points.frustumCulled = false;
     this.points.renderOrder = 30;
     for (let i = 0; i < CAPACITY; ++i)
-      this.particles.push({ alive: false, p: new THREE.Vector3(), v: new THREE.Vector3(), age: 0, life: 1, size: 1, spin: 0 });
+      this.particles.push({ alive: false, p: new THREE.Vector3(), v: new THREE.Vector3(), age: 0, life: 1, size: 1, spin: 0, tint: new THREE.Color() });
   }
 
   get count(): number {
@@ -83,8 +84,9 @@ class Field {
     (this.points.material as THREE.ShaderMaterial).uniforms.scale.value = scale;
   }
 
-  emit(at: THREE.Vector3, spread: number, up: number, size: number): void {
+  emit(at: THREE.Vector3, spread: number, up: number, size: number, tint: THREE.Color): void {
     const q = this.particles[this.next];
+    q.tint.copy(tint);
     this.next = (this.next + 1) % CAPACITY;
     q.alive = true;
     q.p.copy(at);
@@ -110,7 +112,7 @@ class Field {
       // Pops in, then shrinks and fades.
       this.sizes[n] = q.size * (u < 0.15 ? u / 0.15 : 1 - (u - 0.15) * 0.5);
       this.alphas[n] = u < 0.6 ? 1 : 1 - (u - 0.6) / 0.4;
-      this.tints.set([this.tint.r, this.tint.g, this.tint.b], n * 3);
+      this.tints.set([q.tint.r, q.tint.g, q.tint.b], n * 3);
       ++n;
     }
     this.live = n;
@@ -126,6 +128,8 @@ class Field {
   }
 }
 
+// Looks of one key share their field (its picture and gravity are the first
+// one's); the tint is each particle's own.
 export interface Look {
   key: string;
   texture: () => THREE.Texture;
@@ -138,6 +142,7 @@ export interface Look {
 export class Particles {
   private readonly fields = new Map<string, Field>();
   private scale = 400;
+  private readonly tint = new THREE.Color();
 
   constructor(private readonly scene: THREE.Scene) {}
 
@@ -150,7 +155,8 @@ export class Particles {
 
   burst(look: Look, at: THREE.Vector3, n: number, size = 0.35, spread = 2.2, up = 2.6): void {
     const field = this.field(look);
-    for (let i = 0; i < n; ++i) field.emit(at, spread, up, size);
+    const tint = this.tint.set(look.tint ?? "#ffffff");
+    for (let i = 0; i < n; ++i) field.emit(at, spread, up, size, tint);
   }
 
   update(dt: number): void {
@@ -174,7 +180,7 @@ export class Particles {
   private field(look: Look): Field {
     let f = this.fields.get(look.key);
     if (!f) {
-      f = new Field(look.texture(), new THREE.Color(look.tint ?? "#ffffff"), look.gravity ?? 3, this.scale);
+      f = new Field(look.texture(), look.gravity ?? 3, this.scale);
       this.fields.set(look.key, f);
       this.scene.add(f.points);
     }

@@ -1,5 +1,5 @@
 import * as THREE from "three";
-import { PALETTE, Parts, bump, canvasTexture, lighten, materials } from "./kit";
+import { PALETTE, Parts, bump, canvasTexture, lighten, lookKey, materials, sharedPart } from "./kit";
 import type { Model, ModelFrame } from "./Model";
 import type { Instanced } from "./Batches";
 
@@ -24,19 +24,17 @@ export function machine(size: Size, color: THREE.ColorRepresentation): Model {
     .add("sphere", PALETTE.mint, { at: [w * 0.4, -h * 0.02, d / 2 + 0.02], size: [0.14, 0.14, 0.1] });
   for (const x of [-0.4, 0.4]) for (const z of [-0.38, 0.38])
     body.add("cylinder", PALETTE.rubber, { at: [w * x, -h * 0.48, d * z], size: [0.16, h * 0.06, 0.16] });
+  // Every line's machine is alike: bodies and presses are instances.
   const root = new THREE.Group();
-  root.add(body.mesh());
-  const press = new THREE.Group();
-  press.add(
-    new Parts()
-      .add("cylinder", PALETTE.steel, { at: [0, h * 0.12, 0], size: [0.12, h * 0.28, 0.12] })
-      .add("round", PALETTE.strawberry, { at: [0, 0, 0], size: [w * 0.3, h * 0.08, d * 0.32] })
-      .mesh(materials.metal, false),
-  );
+  const shell = sharedPart(root, `machine:${lookKey(color, size)}`, body);
+  const pressParts = new Parts()
+    .add("cylinder", PALETTE.steel, { at: [0, h * 0.12, 0], size: [0.12, h * 0.28, 0.12] })
+    .add("round", PALETTE.strawberry, { at: [0, 0, 0], size: [w * 0.3, h * 0.08, d * 0.32] });
+  const { anchor: press, look: pressLook } = sharedPart(root, `press:${lookKey(0, size)}`, pressParts, materials.metal, false);
   press.position.set(w * 0.2, h * 0.42, 0);
-  root.add(press);
   return {
     root,
+    instanced: [shell.look, pressLook],
     tick(f: ModelFrame) {
       const pump = f.trigger === "create" ? bump(f.since, 0.5) : 0;
       press.position.y = h * 0.42 - pump * h * 0.22 + Math.sin(f.t * 3) * 0.01;
@@ -73,7 +71,8 @@ export function belt(size: Size): Model {
     }
   }
   const root = new THREE.Group();
-  root.add(frame.mesh(materials.metal, false));
+  // The frames of lines of one length are alike; the surface scrolls its own texture.
+  const { look: frameLook } = sharedPart(root, `belt:${lookKey(0, size)}`, frame, materials.metal, false);
   const texture = beltTexture.clone();
   texture.repeat.set(1, Math.max(1, Math.round(d * 2)));
   const surface = new THREE.Mesh(
@@ -86,6 +85,7 @@ export function belt(size: Size): Model {
   root.add(surface);
   return {
     root,
+    instanced: frameLook,
     tick(f) {
       texture.offset.set(f.offset[0], f.offset[1] * 2);
     },
@@ -96,15 +96,14 @@ export function belt(size: Size): Model {
 export function platform(size: Size): Model {
   const [w, h, d] = size;
   const root = new THREE.Group();
-  root.add(
-    new Parts()
-      .add("round", PALETTE.steel, { size: [w, Math.max(h, 0.08), d] })
-      .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, d * 0.42], size: [w * 0.9, 0.01, 0.06] })
-      .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, -d * 0.42], size: [w * 0.9, 0.01, 0.06] })
-      .mesh(materials.metal, false),
-  );
+  const parts = new Parts()
+    .add("round", PALETTE.steel, { size: [w, Math.max(h, 0.08), d] })
+    .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, d * 0.42], size: [w * 0.9, 0.01, 0.06] })
+    .add("box", PALETTE.lemon, { at: [0, h / 2 + 0.005, -d * 0.42], size: [w * 0.9, 0.01, 0.06] });
+  const { look } = sharedPart(root, `platform:${lookKey(0, size)}`, parts, materials.metal, false);
   return {
     root,
+    instanced: look,
     tick(f) {
       const tap = f.trigger === "tap" ? bump(f.since, 0.3) : 0;
       root.position.y = -tap * 0.05;
@@ -116,22 +115,20 @@ export function platform(size: Size): Model {
 export function cutter(size: Size, color: THREE.ColorRepresentation): Model {
   const [w, h, d] = size;
   const root = new THREE.Group();
-  root.add(
-    new Parts()
-      .add("round", color, { at: [-w / 2 + 0.08, 0, 0], size: [0.16, h, d] })
-      .add("round", color, { at: [w / 2 - 0.08, 0, 0], size: [0.16, h, d] })
-      .add("round", lighten(color, -0.2), { at: [0, h / 2 - 0.08, 0], size: [w, 0.16, d] })
-      .add("box", PALETTE.lemon, { at: [0, h / 2 - 0.08, d / 2 + 0.005], size: [w * 0.8, 0.05, 0.01] })
-      .mesh(materials.metal),
-  );
-  const blade = new Parts()
+  const frame = new Parts()
+    .add("round", color, { at: [-w / 2 + 0.08, 0, 0], size: [0.16, h, d] })
+    .add("round", color, { at: [w / 2 - 0.08, 0, 0], size: [0.16, h, d] })
+    .add("round", lighten(color, -0.2), { at: [0, h / 2 - 0.08, 0], size: [w, 0.16, d] })
+    .add("box", PALETTE.lemon, { at: [0, h / 2 - 0.08, d / 2 + 0.005], size: [w * 0.8, 0.05, 0.01] });
+  const body = sharedPart(root, `cutter:${lookKey(color, size)}`, frame, materials.metal);
+  const bladeParts = new Parts()
     .add("box", "#e8edf2", { size: [w * 0.75, 0.1, d * 0.5] })
-    .add("box", PALETTE.steelDark, { at: [0, 0.12, 0], size: [0.06, 0.16, 0.06] })
-    .mesh(materials.metal, false);
+    .add("box", PALETTE.steelDark, { at: [0, 0.12, 0], size: [0.06, 0.16, 0.06] });
+  const { anchor: blade, look: bladeLook } = sharedPart(root, `blade:${lookKey(0, size)}`, bladeParts, materials.metal, false);
   blade.position.y = h * 0.2;
-  root.add(blade);
   return {
     root,
+    instanced: [body.look, bladeLook],
     tick(f) {
       const cut = f.trigger === "cut" ? bump(f.since, 0.5) : 0;
       blade.position.y = h * 0.2 - cut * h * 0.55;
@@ -143,16 +140,15 @@ export function cutter(size: Size, color: THREE.ColorRepresentation): Model {
 export function gripper(size: Size, color: THREE.ColorRepresentation): Model {
   const [w, h] = size;
   const root = new THREE.Group();
-  root.add(
-    new Parts()
-      .add("cylinder", PALETTE.steelDark, { at: [0, -h / 2 + 0.06, 0], size: [w * 2, 0.12, w * 2] })
-      .add("cylinder", color, { at: [0, 0, 0], size: [w, h, w] })
-      .add("sphere", lighten(color, -0.2), { at: [0, h / 2, 0], size: [w * 1.3, w * 1.3, w * 1.3] })
-      // Thin, its shadow is not worth a draw call of its own.
-      .mesh(materials.glossy, false),
-  );
+  const parts = new Parts()
+    .add("cylinder", PALETTE.steelDark, { at: [0, -h / 2 + 0.06, 0], size: [w * 2, 0.12, w * 2] })
+    .add("cylinder", color, { at: [0, 0, 0], size: [w, h, w] })
+    .add("sphere", lighten(color, -0.2), { at: [0, h / 2, 0], size: [w * 1.3, w * 1.3, w * 1.3] });
+  // Thin, its shadow is not worth a draw call of its own.
+  const { look } = sharedPart(root, `gripper:${lookKey(color, size)}`, parts, materials.glossy, false);
   return {
     root,
+    instanced: look,
     tick(f) {
       const grip = f.trigger === "in" ? bump(f.since, 1) : 0;
       root.rotation.y = grip * 1.2;
@@ -163,15 +159,14 @@ export function gripper(size: Size, color: THREE.ColorRepresentation): Model {
 export function arm(size: Size, color: THREE.ColorRepresentation): Model {
   const [w, h, d] = size;
   const root = new THREE.Group();
-  root.add(
-    new Parts()
-      .add("round", color, { size: [w, h, d] })
-      .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, d * 0.3], size: [0.05, h, 0.05] })
-      .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, -d * 0.3], size: [0.05, h, 0.05] })
-      .mesh(materials.glossy, false),
-  );
+  const parts = new Parts()
+    .add("round", color, { size: [w, h, d] })
+    .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, d * 0.3], size: [0.05, h, 0.05] })
+    .add("box", PALETTE.steelDark, { at: [w / 2, -h * 0.8, -d * 0.3], size: [0.05, h, 0.05] });
+  const { look } = sharedPart(root, `arm:${lookKey(color, size)}`, parts, materials.glossy, false);
   return {
     root,
+    instanced: look,
     tick(f) {
       const swing = f.trigger === "in" ? bump(f.since, 1) : 0;
       root.rotation.z = -swing * 0.5;

@@ -1,6 +1,7 @@
 import * as THREE from "three";
 import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
 import { RoundedBoxGeometry } from "three/examples/jsm/geometries/RoundedBoxGeometry.js";
+import type { Instanced } from "./Batches";
 
 // The game's palette: warm confectionery colours that keep their contrast
 // under the key light.
@@ -111,6 +112,28 @@ export class Parts {
     mesh.userData.ownGeometry = true;
     return mesh;
   }
+}
+
+// A part alike in every copy of a model (a machine's body, a truck's wheels):
+// drawn as an instance among its likes, one draw call for all of them. The
+// anchor stands in the model's tree where the mesh would, and moves, turns
+// and scales as the mesh would have.
+export function sharedPart(
+  parent: THREE.Object3D,
+  key: string,
+  parts: Parts,
+  material: THREE.Material = matte,
+  shadows = true,
+): { anchor: THREE.Object3D; look: Instanced } {
+  const anchor = new THREE.Object3D();
+  parent.add(anchor);
+  const geometry = parts.mesh(material, false).geometry;
+  return { anchor, look: { key, geometry, material, anchor, shadows } };
+}
+
+// A key part naming a colour and a size, for looks that are alike only in both.
+export function lookKey(color: THREE.ColorRepresentation, size: number[]): string {
+  return `${new THREE.Color(color).getHexString()}:${size.map((v) => v.toFixed(3)).join(",")}`;
 }
 
 // Frees what a model made for itself: merged geometry and its own textures;

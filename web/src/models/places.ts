@@ -1,5 +1,6 @@
 import * as THREE from "three";
-import { PALETTE, Parts, canvasTexture, cycle, lighten, materials } from "./kit";
+import { PALETTE, Parts, canvasTexture, cycle, lighten, lookKey, materials, sharedPart } from "./kit";
+import type { Instanced } from "./Batches";
 import type { Model } from "./Model";
 
 type Size = [number, number, number];
@@ -24,8 +25,10 @@ export function truck(size: Size, color: THREE.ColorRepresentation): Model {
       .add("box", lighten(color, 0.3), { at: [-w * 0.47, bed + h * 0.1, 0], size: [0.03, h * 0.1, d * 0.9] })
       .mesh(materials.glossy),
   );
-  // A pair of wheels on each axle, turning about it together.
-  const axles: THREE.Mesh[] = [];
+  // A pair of wheels on each axle, turning about it together; every truck's
+  // wheels are alike, drawn as instances.
+  const axles: THREE.Object3D[] = [];
+  const wheels: Instanced[] = [];
   for (const x of [-0.3, 0.32]) {
     const pair = new Parts();
     for (const z of [-0.45, 0.45]) {
@@ -35,14 +38,15 @@ export function truck(size: Size, color: THREE.ColorRepresentation): Model {
         .add("cylinder", PALETTE.steel, { at: [0, 0, d * z + side * 0.075], size: [wheelR, 0.02, wheelR], rot: [Math.PI / 2, 0, 0] })
         .add("box", PALETTE.steelDark, { at: [0, 0, d * z + side * 0.085], size: [wheelR * 1.2, wheelR * 0.25, 0.01] });
     }
-    const axle = pair.mesh(materials.matte, false);
+    const { anchor: axle, look } = sharedPart(root, `axle:${lookKey(0, [wheelR, d])}`, pair, materials.matte, false);
     axle.position.set(w * x, -h / 2 + wheelR, 0);
     axles.push(axle);
-    root.add(axle);
+    wheels.push(look);
   }
   let turn = 0;
   return {
     root,
+    instanced: wheels,
     tick(f) {
       turn += (f.speed * f.dt) / wheelR;
       for (const axle of axles) axle.rotation.z = -turn;
