@@ -11,12 +11,13 @@ import { browser, dulcoraBinary, hasScene, localIso, openPage, screenshot, start
 
 useBrowser(hasScene);
 
-// A save whose checkout 0 and factory line 0 have their managers, last
-// closed `minutes` ago.
+// A save whose checkout 0 and factory line 0 have their managers (checkout 1
+// is open without one), last closed `minutes` ago.
 function awaySave(dir, minutes) {
   const save = join(dir, "save.db");
   const closed = localIso(new Date(Date.now() - minutes * 60 * 1000));
-  const script = ["store set TutorialDone int 1", "store set _sellingManager0 int 1", "store set _lineAutomatic0 int 1", "start", "quit", ""].join("\n");
+  const script = ["store set TutorialDone int 1", "store set _sellingManager0 int 1", "store set _lineAutomatic0 int 1",
+    "store set expandShopLevel int 1", "store set shopLinePreferens1 int 1", "start", "quit", ""].join("\n");
   execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", closed, "-"], { input: script });
   return save;
 }
@@ -49,6 +50,10 @@ for (const c of cases) {
       assert.ok(amount, "the game's window shows an amount");
       assert.equal(await report.locator(".away-total").innerText(), amount);
       assert.match(text, /Checkout 1/);
+      // Every checkout's row has its amount; one without a manager earned nothing.
+      const rows = await report.locator("dt").evaluateAll((dts) => dts.map((dt) => [dt.textContent, dt.nextElementSibling?.textContent ?? ""]));
+      assert.deepEqual(rows.find(([name]) => name === "Checkout 2"), ["Checkout 2", "0"]);
+      assert.deepEqual(rows.filter(([, value]) => value === ""), []);
 
       // Another notation starts the game again, which would lose the amount: asked first.
       await page.getByRole("button", { name: "Settings" }).click();
