@@ -406,19 +406,18 @@ void PlayLoop::Publish() {
     return;
   }
   Host& host = session_.host();
-  const Json delta = snapshot_.Delta(host);
-  if (!delta.is_null()) server_.Broadcast(Dump(delta));
+  std::string delta = snapshot_.Delta(host);
+  if (!delta.empty()) server_.Broadcast(std::move(delta));
   const bool newcomers = !needScene_.empty();
   if (newcomers) {
-    Json full = snapshot_.Full(host);
-    full["run"] = run_;
-    full["languages"] = session_.Languages();
-    full["language"] = session_.Language();
+    Json extra = {{"run", run_},
+                  {"languages", session_.Languages()},
+                  {"language", session_.Language()}};
     // The page's own texts (its dialogs and offers) in the run's language.
     Json texts = Json::object();
     for (const auto& [term, text] : session_.Locale().Terms()) texts[term] = text;
-    full["texts"] = texts;
-    const std::string text = Dump(full);
+    extra["texts"] = texts;
+    const std::string text = snapshot_.Full(host, extra);
     const std::string settings = SettingsMessage();
     const std::string away = away_ ? Dump(*away_) : std::string();
     for (std::uint64_t id : needScene_) {

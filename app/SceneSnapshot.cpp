@@ -74,18 +74,23 @@ void Shorten(Json& j) {
   }
 }
 
-Json Vec(Vec3 v) {
-  return Json::array({Short(v.x), Short(v.y), Short(v.z)});
-}
-
 // Positions change every frame for everything that moves, and their last
 // digits are most of what a page receives; a ten-thousandth of a unit is far
 // below what the client can show.
-double Place(float v) {
-  return Short(std::round(static_cast<double>(v) * 1e4) / 1e4 + 0.0);  // no -0
+float Place(float v) {
+  return static_cast<float>(std::round(static_cast<double>(v) * 1e4) / 1e4 + 0.0);  // no -0
 }
-Json Position(Vec3 v) {
-  return Json::array({Place(v.x), Place(v.y), Place(v.z)});
+std::array<float, 3> Placed(Vec3 v) {
+  return {Place(v.x), Place(v.y), Place(v.z)};
+}
+std::array<float, 3> Plain(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+// The same as sent: NaN is null, like any other NaN.
+bool Same(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+  return true;
 }
 
 // References in fields are written as paths of this object's scene.
@@ -114,13 +119,8 @@ int Plays(const Json& component) {
   return plays == state->end() ? 0 : plays->get<int>();
 }
 
-Json ScreenJson(Vec2 s) {
-  return Json::array({Short(s.x), Short(s.y)});
-}
-
-}  // namespace
-
-Json SceneSnapshot::ObjectJson(const GameObject& o) {
+// The client's components of an object, as the scene format writes them.
+Json ComponentsJson(const GameObject& o) {
   Json components = Json::array();
   for (const auto& c : o.components()) {
     if (c->destroyed()) continue;
@@ -138,123 +138,289 @@ Json SceneSnapshot::ObjectJson(const GameObject& o) {
     if (Json state = State(component); !state.is_null()) entry["state"] = std::move(state);
     components.push_back(std::move(entry));
   }
-  return {{"id", o.id()},
-          {"parent", o.parent() != nullptr ? Json(o.parent()->id()) : Json()},
-          {"name", o.name()},
-          {"active", o.activeSelf()},
-          {"position", Position(o.localPosition())},
-          {"rotation", Vec(o.localEulerAngles())},
-          {"scale", Vec(o.localScale())},
-          {"world", {{"position", Position(o.position())}, {"scale", Vec(o.lossyScale())}}},
-          {"components", std::move(components)}};
+  return components;
 }
 
-Json SceneSnapshot::Delta(Host& host) {
-  Scene& scene = host.scene();
-  Json removed = Json::array();
-  for (std::uint64_t id : scene.TakeRemoved())
-    if (sent_.erase(id) != 0) removed.push_back(id);
+// The messages are written straight to text: a frame's delta is mostly a few
+// dozen numbers, and a tree of JSON values per object was most of its cost.
+void Text(std::string& out, const Json& value) {
+  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+void Text(std::string& out, std::string_view s) {
+  Text(out, Json(s));
+}
+void Number(std::string& out, float v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  out.append(buf, ToChars(buf, buf + sizeof buf, v).ptr);
+}
+void Number(std::string& out, std::uint64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+void Numbers(std::string& out, const float* v, std::size_t n) {
+  out += '[';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ',';
+    Number(out, v[i]);
+  }
+  out += ']';
+}
+void Numbers(std::string& out, const std::array<float, 3>& v) {
+  Numbers(out, v.data(), v.size());
+}
+void ScreenText(std::string& out, Vec2 s) {
+  const float v[] = {s.x, s.y};
+  Numbers(out, v, 2);
+}
+// `"key":`, after a comma unless it opens the object.
+void Key(std::string& out, std::string_view key) {
+  if (out.back() != '{') out += ',';
+  out += '"';
+  out += key;
+  out += "\":";
+}
 
-  Json objects = Json::array();
-  Json triggers = Json::array();
-  Json sounds = Json::array();
-  Json particles = Json::array();
+}  // namespace
+
+// An object the client does not know yet: everything of it.
+void SceneSnapshot::ObjectText(std::string& out, std::uint64_t id, const Sent& o) {
+  out += "{\"id\":";
+  Number(out, id);
+  out += ",\"parent\":";
+  if (o.parent == 0)
+    out += "null";
+  else
+    Number(out, o.parent);
+  out += ",\"name\":";
+  Text(out, std::string_view(o.name));
+  out += o.active ? ",\"active\":true" : ",\"active\":false";
+  out += ",\"position\":";
+  Numbers(out, o.position);
+  out += ",\"rotation\":";
+  Numbers(out, o.rotation);
+  out += ",\"scale\":";
+  Numbers(out, o.scale);
+  out += ",\"components\":";
+  out += o.components;
+  out += '}';
+}
+
+SceneSnapshot::Sent SceneSnapshot::Look(const GameObject& o, Json& components) {
+  Sent now;
+  now.version = o.version();
+  now.stateVersion = o.stateVersion();
+  now.parent = o.parent() != nullptr ? o.parent()->id() : 0;
+  now.name = o.name();
+  now.active = o.activeSelf();
+  now.position = Placed(o.localPosition());
+  now.rotation = Plain(o.localEulerAngles());
+  now.scale = Plain(o.localScale());
+  components = ComponentsJson(o);
+  now.components.clear();
+  Text(now.components, components);
+  now.plays.reserve(components.size());
+  for (const Json& c : components) now.plays.push_back(Plays(c));
+  return now;
+}
+
+std::string SceneSnapshot::Delta(Host& host) {
+  Scene& scene = host.scene();
+  std::string removed;
+  for (std::uint64_t id : scene.TakeRemoved()) {
+    if (sent_.erase(id) == 0) continue;
+    removed += removed.empty() ? '[' : ',';
+    Number(removed, id);
+  }
+
+  std::string objects, triggers, sounds, particles;
+  const auto open = [](std::string& list) { list += list.empty() ? '[' : ','; };
   scene.ForEachObject([&](GameObject& o) {
     if (o.destroyed()) return true;
     auto it = sent_.find(o.id());
-    const Vec3 worldPosition = o.position(), worldScale = o.lossyScale();
-    if (it != sent_.end() && it->second.version == o.version()) {
-      // Unchanged itself; a parent may have moved it all the same.
+    if (it != sent_.end() && it->second.version == o.version()) return true;
+
+    if (it != sent_.end() && it->second.stateVersion == o.stateVersion()) {
+      // Only the transform moved: compare it, build nothing else.
       Sent& sent = it->second;
-      if (sent.worldPosition == worldPosition && sent.worldScale == worldScale) return true;
-      sent.worldPosition = worldPosition;
-      sent.worldScale = worldScale;
-      Json world = {{"position", Position(worldPosition)}, {"scale", Vec(worldScale)}};
-      if (sent.object["world"] == world) return true;  // too small a move to tell
-      sent.object["world"] = world;
-      objects.push_back({{"id", o.id()}, {"world", std::move(world)}});
+      const auto position = Placed(o.localPosition());
+      const auto rotation = Plain(o.localEulerAngles());
+      const auto scale = Plain(o.localScale());
+      sent.version = o.version();
+      const bool moved = !Same(position, sent.position), turned = !Same(rotation, sent.rotation),
+                 grown = !Same(scale, sent.scale);
+      if (!moved && !turned && !grown) return true;  // back where it was, or too small a move
+      open(objects);
+      objects += "{\"id\":";
+      Number(objects, o.id());
+      if (moved) {
+        objects += ",\"position\":";
+        Numbers(objects, position);
+        sent.position = position;
+      }
+      if (turned) {
+        objects += ",\"rotation\":";
+        Numbers(objects, rotation);
+        sent.rotation = rotation;
+      }
+      if (grown) {
+        objects += ",\"scale\":";
+        Numbers(objects, scale);
+        sent.scale = scale;
+      }
+      objects += '}';
       return true;
     }
-    Json now = ObjectJson(o);
+
+    Json components;
+    Sent now = Look(o, components);
     const bool created = it == sent_.end();
     // Sounds and particles that played since the last look: the count grows.
-    const Json& components = now["components"];
     for (std::size_t i = 0; i < components.size(); ++i) {
       const Json& c = components[i];
       const std::string& type = c["type"].get_ref<const std::string&>();
       if (type != "SoundSource" && type != "ParticleSystem") continue;
       int before = 0;
-      if (!created && it->second.object["components"].size() > i)
-        before = Plays(it->second.object["components"][i]);
+      if (!created && it->second.plays.size() > i)
+        before = it->second.plays[i];
       else if (created)
-        before = started_ ? 0 : Plays(c);  // the first scene's history is not news
-      const int plays = Plays(c);
+        before = started_ ? 0 : now.plays[i];  // the first scene's history is not news
+      const int plays = now.plays[i];
       if (plays <= before) continue;
+      std::string& list = type == "SoundSource" ? sounds : particles;
+      open(list);
+      list += "{\"id\":";
+      Number(list, o.id());
       if (type == "SoundSource") {
-        sounds.push_back({{"id", o.id()},
-                          {"clip", c["state"]["lastPlayed"]},
-                          {"volume", c["fields"]["volume"]},
-                          {"count", plays - before}});
-      } else {
-        particles.push_back({{"id", o.id()}, {"count", plays - before}});
+        list += ",\"clip\":";
+        Text(list, c["state"]["lastPlayed"]);
+        list += ",\"volume\":";
+        Text(list, c["fields"]["volume"]);
       }
+      list += ",\"count\":";
+      Number(list, static_cast<std::uint64_t>(plays - before));
+      list += '}';
     }
     for (const auto& c : o.components())
       if (auto* a = dynamic_cast<Animator*>(c.get()))
-        for (std::string& t : a->TakeClientTriggers())
-          triggers.push_back({{"id", o.id()}, {"trigger", std::move(t)}});
+        for (const std::string& t : a->TakeClientTriggers()) {
+          open(triggers);
+          triggers += "{\"id\":";
+          Number(triggers, o.id());
+          triggers += ",\"trigger\":";
+          Text(triggers, std::string_view(t));
+          triggers += '}';
+        }
 
     if (created) {
-      objects.push_back(now);
-      sent_[o.id()] = {o.version(), std::move(now), worldPosition, worldScale};
+      open(objects);
+      ObjectText(objects, o.id(), now);
+      sent_.emplace(o.id(), std::move(now));
       return true;
     }
     // Only what differs: most changes are a transform.
-    Json change = {{"id", o.id()}};
-    for (auto& [key, value] : now.items())
-      if (key != "id" && it->second.object[key] != value) change[key] = value;
-    if (change.size() > 1) objects.push_back(std::move(change));
-    it->second = {o.version(), std::move(now), worldPosition, worldScale};
+    Sent& was = it->second;
+    std::string change = "{\"id\":";
+    Number(change, o.id());
+    const std::size_t bare = change.size();
+    if (now.parent != was.parent) {
+      change += ",\"parent\":";
+      if (now.parent == 0)
+        change += "null";
+      else
+        Number(change, now.parent);
+    }
+    if (now.name != was.name) {
+      change += ",\"name\":";
+      Text(change, std::string_view(now.name));
+    }
+    if (now.active != was.active) change += now.active ? ",\"active\":true" : ",\"active\":false";
+    if (!Same(now.position, was.position)) {
+      change += ",\"position\":";
+      Numbers(change, now.position);
+    }
+    if (!Same(now.rotation, was.rotation)) {
+      change += ",\"rotation\":";
+      Numbers(change, now.rotation);
+    }
+    if (!Same(now.scale, was.scale)) {
+      change += ",\"scale\":";
+      Numbers(change, now.scale);
+    }
+    if (now.components != was.components) {
+      change += ",\"components\":";
+      change += now.components;
+    }
+    if (change.size() > bare) {
+      open(objects);
+      objects += change;
+      objects += '}';
+    }
+    was = std::move(now);
     return true;
   });
 
-  Json delta = {{"type", "delta"}, {"frame", host.frameCount()}};
-  const auto put = [&delta](const char* key, Json value) { delta[key] = std::move(value); };
-  if (!objects.empty()) put("objects", std::move(objects));
-  if (!removed.empty()) put("removed", std::move(removed));
-  if (!triggers.empty()) put("triggers", std::move(triggers));
-  if (!sounds.empty()) put("sounds", std::move(sounds));
-  if (!particles.empty()) put("particles", std::move(particles));
+  std::string delta = "{\"type\":\"delta\",\"frame\":";
+  Number(delta, host.frameCount());
+  const std::size_t bare = delta.size();
+  const auto put = [&delta](std::string_view key, std::string& list) {
+    if (list.empty()) return;
+    Key(delta, key);
+    delta += list;
+    delta += ']';
+  };
+  put("objects", objects);
+  put("removed", removed);
+  put("triggers", triggers);
+  put("sounds", sounds);
+  put("particles", particles);
   if (host.cursor() != cursor_) {
     cursor_ = host.cursor();
-    put("cursor", cursor_);
+    Key(delta, "cursor");
+    Text(delta, std::string_view(cursor_));
   }
   if (host.keepScreenAwake() != keepAwake_) {
     keepAwake_ = host.keepScreenAwake();
-    put("keepAwake", keepAwake_);
+    Key(delta, "keepAwake");
+    delta += keepAwake_ ? "true" : "false";
   }
   if (!(host.screenSize() == screen_)) {
     screen_ = host.screenSize();
-    put("screen", ScreenJson(screen_));
+    Key(delta, "screen");
+    ScreenText(delta, screen_);
   }
-  const bool any = delta.size() > 2;
   started_ = true;
-  return any ? delta : Json();
+  if (delta.size() == bare) return {};
+  delta += '}';
+  return delta;
 }
 
-Json SceneSnapshot::Full(const Host& host) const {
-  Json objects = Json::array();
+std::string SceneSnapshot::Full(const Host& host, const Json& extra) const {
+  std::string out = "{\"type\":\"scene\",\"frame\":";
+  Number(out, host.frameCount());
+  out += ",\"screen\":";
+  ScreenText(out, host.screenSize());
+  out += ",\"cursor\":";
+  Text(out, std::string_view(host.cursor()));
+  out += host.keepScreenAwake() ? ",\"keepAwake\":true" : ",\"keepAwake\":false";
+  for (const auto& [key, value] : extra.items()) {
+    Key(out, key);
+    Text(out, value);
+  }
+  out += ",\"objects\":[";
+  const std::size_t bare = out.size();
   host.scene().ForEachObject([&](GameObject& o) {
     const auto it = sent_.find(o.id());
-    if (it != sent_.end()) objects.push_back(it->second.object);
+    if (it == sent_.end()) return true;
+    if (out.size() > bare) out += ',';
+    ObjectText(out, o.id(), it->second);
     return true;
   });
-  return {{"type", "scene"},
-          {"frame", host.frameCount()},
-          {"screen", ScreenJson(host.screenSize())},
-          {"cursor", host.cursor()},
-          {"keepAwake", host.keepScreenAwake()},
-          {"objects", std::move(objects)}};
+  out += "]}";
+  return out;
 }
 
 void SceneSnapshot::Reset() {

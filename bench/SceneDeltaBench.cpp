@@ -20,10 +20,6 @@
 namespace dulcora {
 namespace {
 
-std::string Text(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // What one message weighs on a compressed connection.
 class Deflated {
  public:
@@ -59,7 +55,7 @@ void BM_SceneDeltaLate(benchmark::State& state) {
   GameSession& s = *g->session;
   SceneSnapshot snapshot;
   snapshot.Delta(s.host());
-  const std::string first = Text(snapshot.Full(s.host()));
+  const std::string first = snapshot.Full(s.host());
   Deflated wire;
   const double firstSent = static_cast<double>(wire.Size(first));
   double bytes = 0, sent = 0;
@@ -68,8 +64,7 @@ void BM_SceneDeltaLate(benchmark::State& state) {
     s.Frame();
     const double c0 = bench::ThreadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const Json delta = snapshot.Delta(s.host());
-    std::string text = delta.is_null() ? std::string() : Text(delta);
+    std::string text = snapshot.Delta(s.host());
     benchmark::DoNotOptimize(text);
     const std::size_t compressed = text.empty() ? 0 : wire.Size(text);
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;

@@ -12,7 +12,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroyed_) return;
   activeSelf_ = active;
-  ++version_;
+  Touch();
   scene_->OnActiveChanged(*this);
 }
 
@@ -77,7 +77,7 @@ void GameObject::AddComponent(std::shared_ptr<Component> component) {
   component->serial_ = scene_->NextSerial();
   component->RefreshLive();
   components_.push_back(component);
-  ++version_;
+  Touch();
   scene_->OnComponentAdded(*this, *component);
 }
 

@@ -63,7 +63,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Bumped at every change of this object's transform, active flag or
   // components' visible state, for the client's deltas.
   std::uint64_t version() const { return version_; }
-  void Touch() { ++version_; }
+  // The same but for the transform: what moving things leave alone, so that
+  // the deltas look at their components only when this moved.
+  std::uint64_t stateVersion() const { return stateVersion_; }
+  void Touch() {
+    ++version_;
+    ++stateVersion_;
+  }
 
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
   template <class T>
@@ -118,6 +124,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 localEuler_{};
   std::uint64_t id_;
   std::uint64_t version_ = 0;
+  std::uint64_t stateVersion_ = 0;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   std::string name_;

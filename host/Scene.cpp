@@ -135,7 +135,7 @@ void Scene::Activate(GameObject& object, bool parentActive, bool lifecycle) {
     const bool active = parent && o.activeSelf_ && !o.destroyed_;
     if (active != o.activeInHierarchy_) {
       o.activeInHierarchy_ = active;
-      ++o.version_;
+      o.Touch();
       for (const auto& c : o.components_) c->RefreshLive();
       changed.emplace_back(&o, active);
     }

@@ -110,7 +110,7 @@ void BulkUpgrade::Buy() {
 
 void BulkUpgrade::OnFrame(float) {
   const Plan plan = Planned();
-  if (Button* button = GetComponent<Button>()) button->interactable = plan.affordable;
+  if (Button* button = GetComponent<Button>()) button->SetInteractable(plan.affordable);
   Text* label = priceDisplayText.get();
   if (label == nullptr) return;
   const Localization* words = app().services().localization;

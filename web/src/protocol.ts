@@ -15,11 +15,10 @@ export interface ObjectState {
   parent: number | null;
   name: string;
   active: boolean;
+  // Local to the parent (the client works out the world placement from them).
   position: Vec3;
   rotation: Vec3;
   scale: Vec3;
-  // Where the engine places it in the world (its parents' placement applied).
-  world: { position: Vec3; scale: Vec3 };
   components: ComponentState[];
 }
 

@@ -14,22 +14,34 @@ export interface Changes {
   structure: boolean;
 }
 
+// Where an object stands in the world, worked out as the engine does: the
+// parent's world position plus the parent's world scale times the local
+// position, the scales multiplied (rotations are each object's own, for
+// display; they do not turn the children).
+interface Placement {
+  position: Vec3;
+  scale: Vec3;
+}
+
 // The scene as the server describes it: the tree, each object's state, and
-// its world placement as the engine worked it out (rotations are the
-// objects' own, for display).
+// its world placement.
 export class SceneModel {
   readonly nodes = new Map<number, SceneNode>();
   roots: number[] = [];
+  // World placements worked out since the last change of the scene.
+  private readonly placements = new Map<number, Placement>();
 
   reset(scene: SceneMessage): Changes {
     this.nodes.clear();
     this.roots = [];
+    this.placements.clear();
     for (const o of scene.objects) this.insert(o);
     return { touched: new Set(this.nodes.keys()), removed: [], structure: true };
   }
 
   apply(delta: DeltaMessage): Changes {
     const changes: Changes = { touched: new Set(), removed: [], structure: false };
+    this.placements.clear();
     for (const id of delta.removed ?? []) {
       if (this.remove(id, changes.removed)) changes.structure = true;
     }
@@ -70,13 +82,13 @@ export class SceneModel {
   }
 
   worldScale(id: number): Vec3 {
-    const n = this.nodes.get(id);
-    return n ? [...n.state.world.scale] : [1, 1, 1];
+    const p = this.placement(id);
+    return p ? [...p.scale] : [1, 1, 1];
   }
 
   worldPosition(id: number): Vec3 {
-    const n = this.nodes.get(id);
-    return n ? [...n.state.world.position] : [0, 0, 0];
+    const p = this.placement(id);
+    return p ? [...p.position] : [0, 0, 0];
   }
 
   path(id: number): string {
@@ -110,6 +122,27 @@ export class SceneModel {
     };
     walk(this.roots);
     return out;
+  }
+
+  private placement(id: number): Placement | undefined {
+    const known = this.placements.get(id);
+    if (known) return known;
+    const n = this.nodes.get(id);
+    if (!n) return undefined;
+    const { position: p, scale: s } = n.state;
+    const parent = n.state.parent === null ? undefined : this.placement(n.state.parent);
+    const placed: Placement = parent
+      ? {
+          position: [
+            parent.position[0] + parent.scale[0] * p[0],
+            parent.position[1] + parent.scale[1] * p[1],
+            parent.position[2] + parent.scale[2] * p[2],
+          ],
+          scale: [parent.scale[0] * s[0], parent.scale[1] * s[1], parent.scale[2] * s[2]],
+        }
+      : { position: [...p], scale: [...s] };
+    this.placements.set(id, placed);
+    return placed;
   }
 
   private insert(o: ObjectState): void {
