@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer, request } from "node:http";
-import { tmpdir } from "node:os";
+import { networkInterfaces, tmpdir } from "node:os";
 import { extname, join, resolve, sep } from "node:path";
 import { browser, dulcoraBinary, root, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
@@ -132,8 +132,9 @@ async function waitForLine(lines, pattern, timeout = 30000) {
 // build/site as any plain static web server serves it: its files and nothing
 // else (no time server), each answer with the time in its Date header. The
 // test sets that time with `site.date` (to play the days of the daily
-// bonus); false sends no Date at all.
-async function staticSite() {
+// bonus); false sends no Date at all. On another address than the loopback
+// one the page is not a secure context, as on a phone over plain HTTP.
+async function staticSite(host = "127.0.0.1") {
   const types = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript",
@@ -163,8 +164,8 @@ async function staticSite() {
     res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
     res.end(req.method === "HEAD" ? undefined : readFileSync(file));
   });
-  await new Promise((done) => site.server.listen(0, "127.0.0.1", done));
-  site.url = `http://127.0.0.1:${site.server.address().port}/`;
+  await new Promise((done) => site.server.listen(0, host, done));
+  site.url = `http://${host}:${site.server.address().port}/`;
   return site;
 }
 
@@ -347,6 +348,39 @@ describe("two tabs on one save", () => {
       assert.deepEqual(first.errors, []);
     } finally {
       await context.close();
+    }
+  });
+
+  // This machine's own address on its network, if it has one.
+  const lan = Object.values(networkInterfaces())
+    .flat()
+    .find((a) => a.family === "IPv4" && !a.internal)?.address;
+  test("over plain HTTP, without locks, the last tab started plays and the first writes nothing over it", { skip: !lan && "no network address" }, async () => {
+    const site = await staticSite(lan);
+    const context = await browser.newContext(PHONE);
+    try {
+      const first = await openPhone(context, site.url);
+      assert.equal(await first.page.evaluate(() => isSecureContext || "locks" in navigator), false);
+      await ui(first.page, "/Ui/Tutorial/Next").tap();
+      await waitForText(first.page, TUTORIAL_TEXT, /machine/);
+      await tapUntil(first.page, MACHINE, (p) => Number(window.dulcora.textOf(p)) > 0, LINE_STORAGE_COUNT);
+      const made = await textOf(first.page, LINE_STORAGE_COUNT);
+      await first.page.waitForTimeout(500);
+
+      const second = await openPhone(context, site.url);
+      await waitForText(second.page, LINE_STORAGE_COUNT, new RegExp(`^${made}$`));
+      await first.page.locator("#status").filter({ hasText: "The game is open in another tab." }).waitFor();
+      await tapUntil(second.page, MACHINE, ([p, n]) => Number(window.dulcora.textOf(p)) > n, [LINE_STORAGE_COUNT, Number(made)]);
+      const count = await textOf(second.page, LINE_STORAGE_COUNT);
+      // The first tab's game had stopped: what the second saved is what a reload finds.
+      await second.page.waitForTimeout(1500);
+      await second.page.reload();
+      await waitForGame(second.page);
+      await waitForText(second.page, LINE_STORAGE_COUNT, new RegExp(`^${count}$`));
+      assert.deepEqual([...first.errors, ...second.errors], []);
+    } finally {
+      await context.close();
+      site.server.close();
     }
   });
 });
