@@ -422,7 +422,8 @@ def shop_line(j):
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-            obj("Sell", pos=[1.2, 0.3, -3.7], comps=[
+            # Over the checkout's front: lower down, the tutorial's panel covers it.
+            obj("Sell", pos=[1.2, 1.8, -2.0], comps=[
                 collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
                 button(root, "ShopLine", "SellButton")]),
             particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
@@ -448,15 +449,17 @@ def shop():
     # step into one shop line's width toward higher x, so the wall stands right
     # of the last open area.
     step = SHOP_X[1] - SHOP_X[0]
-    # Where the expand control stands at each level: beside the wall.
-    expand_at = [[SHOP_X[k] + 1.6, 0.6, -5.2] for k in range(SHOP_LINES - 1)]
+    # Where the expand control stands at each level: past the wall, in the
+    # room it opens, level with the checkouts (nearer the front it sinks
+    # under the buttons at the bottom of a phone).
+    expand_at = [[SHOP_X[k] + 4.4, 0.6, -2.6] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
     extra.append(obj("ExpandButton", pos=expand_at[0], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
-        children=[label_obj("Price", pos=(1.6, 0, 0))]))
+        children=[label_obj("Price", pos=(0, -1.1, 0))]))
     panel = "/Shop/Milestones"
     extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
         "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
