@@ -186,11 +186,16 @@ def product_template(i, level):
     return obj(f"Line{i}Product{level}", comps=components, children=looks)
 
 
+# A milestone panel's slots stand this far apart, so that a finger's breadth
+# of tap area around each buy control stays its own at phone size.
+SLOT_STEP = 1.5
+
+
 def milestone_slots(panel, kind):
     """A milestone panel's three slots, bottom up: buy control, count, price."""
     slots = []
     for k in range(3):
-        y = 0.4 + 0.7 * k
+        y = 0.4 + SLOT_STEP * k
         slots += [obj(f"Buy{k}", pos=(-1.0, y, 0), comps=[
                       collider(0.3), view("billboard", (0.6, 0.4, 0.1), "#319795", "+"),
                       button(panel, kind, "UpgradeButton", k)]),
@@ -216,7 +221,7 @@ def factory_line(i):
              _cakeSpeed=CAKE_SPEED[i], _cakes=[f"/Templates/Line{i}Product0"],
              _points=[at_world(p) for p in path],
              _upgradeItems=f"{root}/Milestones", _animator=f"{root}/Machine")],
-        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(0, 1.5, 0), size=24),
+        children=[particles("Click"), particles("Upgrade", rate=30), label_obj("Level", pos=(-0.35, 1.5, 0), size=24),
                   obj("Cooldown", active=False, pos=(0, 1.05, -0.9), scale=[1.4, 0.25, 1],
                       comps=[comp("Image", sprite="bar", fillAmount=0)])]))
     children.append(obj("Platform", pos=[LINE_X[i], 0.05, 7.8], comps=[
@@ -227,13 +232,13 @@ def factory_line(i):
         comp("MaterialView", texture="belt")]))
     panel = f"{root}/Milestones"
     # Far enough left that a long price stays off the machine's face.
-    children.append(obj("Milestones", pos=[LINE_X[i] - 3.0, 1.0, 5.0], comps=[comp(
+    children.append(obj("Milestones", pos=[LINE_X[i] - 3.0, 0.3, 3.0], comps=[comp(
         "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
         _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
         _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
         _costDisplayText=[f"{panel}/Price{k}" for k in range(3)])],
         children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
-                  obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)])]
+                  obj("Icon", pos=(0, 0.4 + 3 * SLOT_STEP, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)])]
         + milestone_slots(panel, "UpgradeItems")))
     for k, p in enumerate(path[:-1]):
         children.append(obj(f"P{k}", tag="point", pos=p, comps=[collider(0.1)]))
@@ -269,16 +274,16 @@ def factory_line(i):
         children=[
             obj("Manager", pos=(1.4, 0.6, 0), active=False,
                 comps=[view("cylinder", (0.5, 1.4, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireButton", pos=(1.5, 1.7, 0), comps=[
+            obj("HireButton", pos=(1.6, 1.0, 0), comps=[
                 collider(0.4), view("billboard", (1.0, 0.5, 0.1), "#38A169", "Hire"),
                 button("/Upgrades/HireFactory", "HireFactoryManager", "OpenWindow", i)]),
             label_obj("Count", "0", pos=(-1.5, 0.8, 0), size=32),
             obj("Boxes", pos=(0, 0.95, 0), scale=[0.8, 0.8, 0.8],
                 comps=[comp("Image", sprite=SPRITES_BOXES[0])])]))
-    children.append(obj("UpgradeMachine", pos=[LINE_X[i] + 1.8, 1.8, 9.2], comps=[
+    children.append(obj("UpgradeMachine", pos=[LINE_X[i] + 2.0, 1.8, 9.2], comps=[
         collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
         button("/Upgrades/Factory", "UpgradeFactory", "OpenWindow", i)]))
-    children.append(obj("MachineBadge", pos=[LINE_X[i] - 1.2, 2.0, 9.2], comps=[
+    children.append(obj("MachineBadge", pos=[LINE_X[i] - 1.6, 2.0, 9.2], comps=[
         comp("NotificationUpgrade", objectClass="Factory", notificationObject=f"{root}/MachineBadge/Mark")],
         children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]))
     children.append(truck(i))
@@ -298,13 +303,13 @@ def truck(i):
         collider(size=(1.4, 1.0, 1.0)), view("box", (1.4, 1.0, 1.0), TRUCK_COLORS[i], "Truck"),
         comp("CarStorage", id=i, _storageDisplayText=f"{root}/Load", levelDisplayText=f"{root}/Level",
              carFullBox=f"{root}/Goods", pointFrom=at_world(origin), pointTo=at_world(target))],
-        children=[label_obj("Load", "0", pos=(-1.1, 0.6, 0), size=28), label_obj("Level", pos=(0.2, 1.3, 0), size=16),
+        children=[label_obj("Load", "0", pos=(-1.3, 0.1, 0), size=28), label_obj("Level", pos=(0.2, -0.2, -1.7), size=16),
                   obj("Goods", active=False, pos=(0, 0.7, 0),
                       comps=[view("box", (1.0, 0.4, 0.8), "#C68B59")]),
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[
                       comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
                       children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-                  obj("Upgrade", pos=(1.6, 0.9, 0), comps=[
+                  obj("Upgrade", pos=(1.8, 0.8, 0), comps=[
                       collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
                       button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 
@@ -406,18 +411,19 @@ def shop_line(j):
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
             obj("ManagerFigure", pos=[2.2, 0, 0.2], active=False,
                 comps=[view("cylinder", (0.5, 1.6, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireManager", pos=[-1.5, 1.5, -1.2], comps=[
+            obj("HireManager", pos=[-1.5, 1.3, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
             # A sign's height above the manager's, so the two stand apart on the screen.
-            obj("UpgradeSeller", pos=[-1.5, 2.5, -1.2], comps=[
+            obj("UpgradeSeller", pos=[-1.5, 2.6, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
-            obj("Badge", pos=[-0.85, 2.85, -1.2], comps=[
+            obj("Badge", pos=[-0.7, 2.95, -1.2], comps=[
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-            obj("Sell", pos=[1.2, 0.4, -3.2], comps=[
+            # Over the checkout's front: lower down, the tutorial's panel covers it.
+            obj("Sell", pos=[1.2, 1.8, -2.0], comps=[
                 collider(0.5), view("billboard", (1.2, 0.6, 0.1), "#38A169", "Sell"),
                 button(root, "ShopLine", "SellButton")]),
             particles("Upgrade", pos=(1.2, 1.5, -1.2), rate=30)]
@@ -443,15 +449,17 @@ def shop():
     # step into one shop line's width toward higher x, so the wall stands right
     # of the last open area.
     step = SHOP_X[1] - SHOP_X[0]
-    # Where the expand control stands at each level: beside the wall.
-    expand_at = [[SHOP_X[k] + 1.6, 0.6, -5.2] for k in range(SHOP_LINES - 1)]
+    # Where the expand control stands at each level: past the wall, in the
+    # room it opens, level with the checkouts (nearer the front it sinks
+    # under the buttons at the bottom of a phone).
+    expand_at = [[SHOP_X[k] + 4.4, 0.6, -2.6] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
     extra.append(obj("ExpandButton", pos=expand_at[0], comps=[
         collider(0.7), view("billboard", (1.8, 0.8, 0.1), "#DD6B20", "Expand"),
         button("/Shop", "ExpandShop", "OpenWindow")],
-        children=[label_obj("Price", pos=(1.6, 0, 0))]))
+        children=[label_obj("Price", pos=(0, -1.1, 0))]))
     panel = "/Shop/Milestones"
     extra.append(obj("Milestones", pos=[7.5, 1.0, 3.0], comps=[comp(
         "UpgradeShopLine", _costUpgrade=SHOP_MILESTONE_COSTS, _iconInner=f"{panel}/Icon",
@@ -463,8 +471,8 @@ def shop():
         _shopShowObjects=[f"/Shop/Decor{k}/Show" for k in range(2)],
         _shopHideObjects=[f"/Shop/Decor{k}/Hide" for k in range(2)])],
         children=[obj("Achievement", comps=[anim([IDLE, state("achiv", 1.0, trigger="achiv", nxt="idle")])]),
-                  obj("Icon", pos=(0, 2.4, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)]),
-                  particles("Effect", pos=(0, 1.0, 0)), label_obj("ManagerTime", pos=(0, 2.9, 0), size=22)]
+                  obj("Icon", pos=(0, 0.4 + 3 * SLOT_STEP, 0), comps=[comp("Image", sprite="milestone", fillAmount=0)]),
+                  particles("Effect", pos=(0, 1.0, 0)), label_obj("ManagerTime", pos=(0, 0.9 + 3 * SLOT_STEP, 0), size=22)]
         + milestone_slots(panel, "UpgradeShopLine")))
     for k in range(2):
         extra.append(obj(f"Decor{k}", pos=[SHOP_X[k] + 1.5, 0, 4.5], children=[
@@ -697,8 +705,8 @@ def purchaser():
 
 def camera():
     # Borders: the largest x first. Vertical drags keep the depth.
-    return obj("Camera", pos=CAMERA_START, rot=[48, 0, 0],
-               comps=[comp("Camera", fieldOfView=55), comp("SoundSource"),
+    return obj("Camera", pos=CAMERA_START, rot=[46, 0, 0],
+               comps=[comp("Camera", fieldOfView=45), comp("SoundSource"),
                       comp("CameraScript", isBlockZ=True, _borders=[26.0, -28.0])])
 
 

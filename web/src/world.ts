@@ -16,6 +16,13 @@ import { clock } from "./juice/clock";
 
 const DEG = Math.PI / 180;
 const LABEL_HEIGHT = 0.45;
+// The least a control in the world offers a finger, in CSS pixels each way:
+// a small sign takes taps around it up to this.
+const TAP_TARGET = 36;
+// A world sign's drawn height for a unit of its View's.
+const SIGN_HEIGHT = 1.45;
+// How far a name plate leans back toward the camera, which looks down on it.
+const PLATE_LEAN = 38 * (Math.PI / 180);
 // World units per unit of font size, for texts that sit in the world.
 const WORLD_FONT = 0.02;
 // How fast drawn things close on where the scene puts them (per second):
@@ -44,6 +51,8 @@ function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
 interface Visual {
   group: THREE.Group;
   body?: THREE.Mesh | THREE.Sprite;
+  // A sign's unseen tap area: the sign itself, or more where it is drawn small.
+  hit?: THREE.Sprite;
   label?: THREE.Sprite | THREE.Mesh;
   model?: Model;
   signature: string;
@@ -61,10 +70,20 @@ interface Visual {
 }
 
 // Where a label's letters lie in its picture: the share of each side that is
-// margin.
+// margin, and the share of the letters' height that is one line's font size.
 type InkKind = "label" | "sign" | "name";
-function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeight: number; lines: number }, kind: InkKind = "label") {
-  return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight, kind };
+type Box = { left: number; top: number; right: number; bottom: number };
+interface Ink {
+  text: string;
+  lines: number;
+  x: number;
+  y: number;
+  kind: InkKind;
+  font: number;
+}
+function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeight: number; lines: number }, kind: InkKind = "label"): Ink {
+  const font = 64 / Math.max(1, image.pixelHeight - 2 * image.pad);
+  return { text, lines: image.lines, x: image.pad / image.pixelWidth, y: image.pad / image.pixelHeight, kind, font };
 }
 
 // A Text or Image that sits in the world (no ScreenPlacement): a sprite
@@ -121,6 +140,7 @@ const CONFETTI: Look[] = ["#e8577e", "#ffd166", "#7fd1b9", "#9fd3f0", "#c084fc"]
 const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), gravity: 5 };
 const SPARK_LOOK: Look = { key: "spark", texture: () => dotTexture("rgba(255, 244, 200, 1)"), gravity: 0.5 };
 const hitMaterial = new THREE.MeshBasicMaterial({ visible: false });
+const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
 
 const shapes = {
   box: new THREE.BoxGeometry(1, 1, 1),
@@ -466,6 +486,7 @@ export class World {
       -((clientY - rect.top) / rect.height) * 2 + 1,
     );
     this.camera.updateMatrixWorld();
+    this.fitTapAreas(rect);
     this.raycaster.setFromCamera(ndc, this.camera);
     // Signs and labels are drawn over the world, so a tap on one is for it
     // before anything drawn behind.
@@ -474,6 +495,7 @@ export class World {
     for (const v of this.visuals.values()) {
       if (!v.group.visible || !v.body) continue;
       (v.body instanceof THREE.Sprite && v.body.material.depthTest === false ? top : rest).push(v.body);
+      if (v.hit) top.push(v.hit);
     }
     for (const p of this.proxies.values()) if (p.visible) rest.push(p);
     for (const w of this.widgets.values()) if (w.sprite.visible) top.push(w.sprite);
@@ -522,8 +544,11 @@ export class World {
   // (its picture less the margin around the letters) in window coordinates,
   // for the ones at least partly on screen. For tests: labels that cover
   // each other cannot be read.
-  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; box: { left: number; top: number; right: number; bottom: number } }[] {
+  // `font` is a line's font size as drawn there, in window pixels; a sign's
+  // `hit` is where a tap presses it.
+  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; font: number; box: Box; hit?: Box }[] {
     this.camera.updateMatrixWorld();
+    this.fitTapAreas(rect);
     const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
     const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
     const out: ReturnType<World["labelBoxes"]> = [];
@@ -531,9 +556,7 @@ export class World {
       for (let x: THREE.Object3D | null = o; x; x = x.parent) if (!x.visible) return false;
       return true;
     };
-    const add = (id: number, o: THREE.Object3D | undefined) => {
-      const ink = o?.userData.ink as ReturnType<typeof inkOf> | undefined;
-      if (!o || !ink || !shownInWorld(o)) return;
+    const boxOf = (o: THREE.Object3D, ink: { x: number; y: number }): Box | undefined => {
       o.updateWorldMatrix(true, false);
       const corners: THREE.Vector3[] = [];
       const inset = (u: number, v: number) => [(u < 0 ? -1 : 1) * (0.5 - ink.x), (v < 0 ? -1 : 1) * (0.5 - ink.y)];
@@ -556,7 +579,7 @@ export class World {
       const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
       for (const c of corners) {
         const p = c.project(this.camera);
-        if (p.z > 1 || p.z < -1) return;
+        if (p.z > 1 || p.z < -1) return undefined;
         const x = rect.left + ((p.x + 1) / 2) * rect.width;
         const y = rect.top + ((1 - p.y) / 2) * rect.height;
         box.left = Math.min(box.left, x);
@@ -564,15 +587,47 @@ export class World {
         box.top = Math.min(box.top, y);
         box.bottom = Math.max(box.bottom, y);
       }
-      if (box.right < rect.left || box.left > rect.right || box.bottom < rect.top || box.top > rect.bottom) return;
-      out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, box });
+      return box;
+    };
+    const add = (id: number, o: THREE.Object3D | undefined, hit?: THREE.Object3D) => {
+      const ink = o?.userData.ink as Ink | undefined;
+      if (!o || !ink || !shownInWorld(o)) return;
+      const box = boxOf(o, ink);
+      if (!box || box.right < rect.left || box.left > rect.right || box.bottom < rect.top || box.top > rect.bottom) return;
+      const tap = hit && boxOf(hit, { x: 0, y: 0 });
+      out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, font: (box.bottom - box.top) * ink.font, box, ...(tap && { hit: tap }) });
     };
     for (const [id, v] of this.visuals) {
       add(id, v.label);
-      if (v.body instanceof THREE.Sprite) add(id, v.body);
+      if (v.body instanceof THREE.Sprite) add(id, v.body, v.hit);
     }
     for (const [id, w] of this.widgets) add(id, w.sprite);
     return out;
+  }
+
+  // Each sign's tap area: the sign, grown where it is drawn smaller than a
+  // finger (far from the camera, on a small screen).
+  private fitTapAreas(rect: DOMRect): void {
+    const forward = new THREE.Vector3();
+    this.camera.getWorldDirection(forward);
+    const at = new THREE.Vector3();
+    const scale = new THREE.Vector3();
+    const pixelsAtOne = rect.height / (2 * Math.tan((this.camera.fov * DEG) / 2));
+    for (const v of this.visuals.values()) {
+      if (!v.hit || !v.body) continue;
+      v.group.updateWorldMatrix(true, false);
+      at.setFromMatrixPosition(v.group.matrixWorld).sub(this.camera.position);
+      const depth = at.dot(forward);
+      if (depth <= 0) continue;
+      const least = (TAP_TARGET * depth) / pixelsAtOne;
+      scale.setFromMatrixScale(v.group.matrixWorld);
+      const [w, h] = [v.body.scale.x * scale.x, v.body.scale.y * scale.y];
+      v.hit.scale.set(Math.max(w, least) / (scale.x || 1), Math.max(h, least) / (scale.y || 1), 1);
+      // Grown around the sign's middle.
+      const body = v.body as THREE.Sprite;
+      v.hit.center.set(0.5, 0.5);
+      v.hit.position.set(((0.5 - body.center.x) * v.body.scale.x), ((0.5 - body.center.y) * v.body.scale.y), 0);
+    }
   }
 
   private findCamera(): void {
@@ -667,13 +722,16 @@ export class World {
       const image = buttonSign(caption ? `${caption} ${label}` : label, term, `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`);
       const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
       body.renderOrder = 15;
-      const h = (size[1] || 1) * 1.15;
+      const h = (size[1] || 1) * SIGN_HEIGHT;
       const w = Math.max(size[0] || 1, h * image.aspect * 0.85);
       body.scale.set(w, h, 1);
       if (caption) body.center.set(1 - (size[0] || 1) / 2 / w, 0.5);
-      // The whole sign is what a finger aims at.
-      body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign" };
+      // The whole sign is what a finger aims at, and at least a finger's breadth.
+      body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: image.font };
       visual.body = body;
+      visual.hit = new THREE.Sprite(hitSpriteMaterial);
+      visual.hit.userData.id = id;
+      group.add(visual.hit);
     } else if (shape === "billboard") {
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
       const image = textTexture(sprite ? " " : "", "#2b2233", fill.a > 0 ? css(fill) : null);
@@ -756,17 +814,19 @@ export class World {
     const image = namePlate(label, `#${color.getHexString()}`);
     const flat = h < 0.5 * Math.min(w, d);
     // A plate may stand out past a narrow object's sides, to stay readable.
-    const faceW = Math.max(w * 1.2, 1.6);
-    const plateH = Math.min(flat ? d * 0.2 : Math.max(h * 0.4, 0.42), 0.6, faceW / image.aspect);
+    const faceW = Math.max(w * 1.3, 2.1);
+    const plateH = Math.min(flat ? d * 0.2 : Math.max(h * 0.45, 0.5), 0.62, faceW / image.aspect);
     const mesh = new THREE.Mesh(
       new THREE.PlaneGeometry(plateH * image.aspect, plateH),
       new THREE.MeshBasicMaterial({ map: image.texture, transparent: true, toneMapped: false }),
     );
-    mesh.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "name" };
+    mesh.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "name", font: image.font };
     if (flat) {
       mesh.rotation.x = -Math.PI / 2;
       mesh.position.set(0, h / 2 + 0.02, d * 0.25);
-    } else if (kind === "truck") {
+      return mesh;
+    }
+    if (kind === "truck") {
       mesh.position.set(-w * 0.12, h * 0.02, d / 2 + 0.03);
     } else if (kind === "machine") {
       // Above the oven's window, clear of what stands on the platform.
@@ -774,6 +834,10 @@ export class World {
     } else {
       mesh.position.set(0, -h / 2 + plateH * 0.5 + h * 0.06, d / 2 + 0.03);
     }
+    // Leaning back, its face turned up to the camera, and out far enough
+    // that its top edge stays in front of the face.
+    mesh.rotation.x = -PLATE_LEAN;
+    mesh.position.z += (plateH / 2) * Math.sin(PLATE_LEAN);
     return mesh;
   }
 
@@ -848,7 +912,7 @@ export class World {
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
     let texture: THREE.Texture;
-    let ink: ReturnType<typeof inkOf> | undefined;
+    let ink: Ink | undefined;
     let width = 1;
     let height = 1;
     const sprite = image ? field(image, "sprite", "") : "";

@@ -29,15 +29,18 @@ test("×10 buys ten seller levels at the price it shows, Max what the rest cover
     const { width, height } = page.viewportSize();
     for (let i = 0; i < 20; ++i) {
       const q = await page.evaluate(() => window.dulcora.screenPointOf("/Shop/Line0/UpgradeSeller"));
-      if (q && q.x < width * 0.7) break;
-      await page.mouse.move(width * 0.85, height * 0.55);
+      if (q && q.x > width * 0.15 && q.x < width * 0.7) break;
+      // Back a little when a drag took it past the left edge.
+      const back = q && q.x <= width * 0.15;
+      const [from, step] = back ? [0.3, 0.03] : [0.85, -0.05];
+      await page.mouse.move(width * from, height * 0.55);
       await page.mouse.down();
       for (let k = 1; k <= 10; ++k) {
-        await page.mouse.move(width * (0.85 - 0.06 * k), height * 0.55);
+        await page.mouse.move(width * (from + step * k), height * 0.55);
         await page.waitForTimeout(20);
       }
       await page.mouse.up();
-      await page.waitForTimeout(300);
+      await page.waitForTimeout(400);
     }
     await page.waitForFunction(() => {
       const q = window.dulcora.screenPointOf("/Shop/Line0/UpgradeSeller");

@@ -522,27 +522,42 @@ for (const width of [360, 432]) {
   }
 }
 
+// The smallest a world text and a world control may be drawn at phone size:
+// a line's letters at least 11 CSS px high, a sign (what a finger aims at)
+// at least 36 by 36.
+const WORLD_FONT_FLOOR = 11;
+const WORLD_TAP_FLOOR = 36;
+
 // The world's texts where the camera rests: no label's letters, sign or name
 // plate on another's (a label over its own object's sign is that sign's
-// caption), and no label of one line broken into two.
+// caption), no label of one line broken into two, and none drawn below the
+// floor.
 async function worldLabelFaults(page) {
   const labels = await page.evaluate(() => window.dulcora.worldLabels());
+  const { width, height } = page.viewportSize();
   const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  // Only what lies wholly on the screen is measured: a sign at the edge is
+  // looked at after a drag.
+  const whole = (b) => b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height;
   const faults = [];
-  // What covers a sign or a name plate, apart: see the test.
-  const signFaults = [];
   for (let i = 0; i < labels.length; i++) {
     const a = labels[i];
     if (a.lines > 1 && !/<br>|\n/i.test(a.text)) faults.push(`"${a.text}" (${a.path}) wraps`);
+    if (whole(a.box) && a.text.trim() !== "") {
+      if (a.font < WORLD_FONT_FLOOR) faults.push(`"${a.text}" (${a.path}) is written ${a.font.toFixed(1)} px high`);
+      // A sign takes taps on itself and, where it is drawn small, around it.
+      const tap = a.hit ?? a.box;
+      const [w, h] = [tap.right - tap.left, tap.bottom - tap.top];
+      if (a.kind === "sign" && (Math.round(w) < WORLD_TAP_FLOOR || Math.round(h) < WORLD_TAP_FLOOR)) faults.push(`the sign "${a.text}" (${a.path}) takes taps on ${Math.round(w)}x${Math.round(h)} px`);
+    }
     for (let j = i + 1; j < labels.length; j++) {
       const b = labels[j];
       if (a.path === b.path || b.path.startsWith(`${a.path}/`) || a.path.startsWith(`${b.path}/`)) continue;
-      if (!over(a.box, b.box)) continue;
-      const fault = `"${a.text}" (${a.path}) and "${b.text}" (${b.path}) overlap`;
-      (a.kind === "label" && b.kind === "label" ? faults : signFaults).push(fault);
+      if (over(a.box, b.box)) faults.push(`"${a.text}" (${a.path}) and "${b.text}" (${b.path}) overlap`);
+      else if (a.hit && b.hit && over(a.hit, b.hit)) faults.push(`a tap between "${a.text}" (${a.path}) and "${b.text}" (${b.path}) may press either`);
     }
   }
-  return { faults, signFaults };
+  return faults;
 }
 
 // Until two samples of every label's place 300 ms apart agree.
@@ -557,60 +572,66 @@ async function worldAtRest(page) {
   throw new Error("the world did not come to rest");
 }
 
-for (const width of [360, 432]) {
-  for (const language of ["en-US", "ru-RU"]) {
-    test(`the world's labels read cleanly at ${width} px in ${language}`, { skip: !hasScene && "no game scene yet" }, async (t) => {
-      // Past the tutorial, with the second line (its cutter and gripper) bought.
-      const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
-      const save = join(dir, "save.db");
-      execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
-        input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex"]
-          .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
-      });
-      const game = await startGame({ save, args: ["--culture", language] });
-      try {
-        const { page, context, errors } = await openPage(browser, game.url, { width, height: Math.round(width * 1.78) });
-        await waitOnScreen(page, MACHINE);
-        // The day's bonus greets a returning player first.
-        await pressUi(page, "/Ui/Windows/Daily/Close");
-        await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
-        // A player drags across the world to see each part: the first line,
-        // the second one, the shop.
-        const faults = [];
-        const signFaults = [];
-        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", SELL, "/Shop/ExpandButton"].entries()) {
-          {
-            for (let tries = 0; tries < 6; tries++) {
-              const p = await screenPoint(page, target);
-              const { width: w, height: h } = page.viewportSize();
-              if (p && Math.abs(p.x - w / 2) < w * 0.2 && Math.abs(p.y - h / 2) < h * 0.25) break;
-              const to = { x: w / 2, y: h / 2 };
-              const from = { x: Math.max(10, Math.min(w - 10, p ? w / 2 + (p.x - w / 2) * 0.5 : w * 0.8)), y: Math.max(80, Math.min(h - 80, p ? h / 2 + (p.y - h / 2) * 0.5 : h / 2)) };
-              await drag(page, from, to);
-              await page.waitForTimeout(400);
-            }
-          }
-          await worldAtRest(page);
-          await screenshot(page, `world-labels-${width}-${language}-${k}`);
-          const found = await worldLabelFaults(page);
-          faults.push(...found.faults);
-          signFaults.push(...found.signFaults);
-        }
-        assert.deepEqual([...new Set(faults)], []);
-        // The Russian levels still touch the Upgrade signs beside them and the
-        // line storage's name: reported, not failed, until the lines are laid
-        // out anew.
-        await t.test("no sign or name plate covered", { todo: language === "ru-RU" && "the Russian levels touch the signs beside them" }, () =>
-          assert.deepEqual([...new Set(signFaults)], []),
-        );
-        assert.deepEqual(errors, []);
-        await context.close();
-      } finally {
-        await game.stop();
-        rmSync(dir, { recursive: true, force: true });
-      }
-    });
+// Drags the world until the object stands in the middle of the screen: each
+// drag goes the way the last one moved it, scaled by how far it went.
+async function centre(page, path) {
+  const { width: w, height: h } = page.viewportSize();
+  const to = { x: w / 2, y: h / 2 };
+  // How far the object moves on the screen for a pixel of drag.
+  let gain = 1;
+  await worldAtRest(page);
+  let p = await screenPoint(page, path);
+  for (let tries = 0; tries < 12; tries++) {
+    const dx = p ? p.x - to.x : w;
+    if (p && Math.abs(dx) < w * 0.1) return;
+    // A drag starts and ends on the world, well inside the screen.
+    const reach = Math.max(-w * 0.8, Math.min(w * 0.8, -dx / gain));
+    await drag(page, { x: to.x - reach / 2, y: to.y }, { x: to.x + reach / 2, y: to.y });
+    await worldAtRest(page);
+    const q = await screenPoint(page, path);
+    if (p && q && Math.abs(q.x - p.x) > 4) gain = Math.max(0.2, Math.min(5, (q.x - p.x) / reach));
+    p = q;
   }
+  throw new Error(`the drags did not bring ${path} to the middle`);
+}
+
+// Past the tutorial, with the second line (its cutter and gripper) bought: a
+// player drags across the world to see each part (the first line, the second
+// one, the shop), on a phone 360 px wide and on one 432 px wide. One game a
+// language; the page is resized between the two phones.
+for (const language of ["en-US", "ru-RU"]) {
+  test(`the world's labels read cleanly at 360 and 432 px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+    const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
+    const save = join(dir, "save.db");
+    execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
+      input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex"]
+        .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
+    });
+    const game = await startGame({ save, args: ["--culture", language] });
+    try {
+      const size = (width) => ({ width, height: Math.round(width * 1.78) });
+      const { page, context, errors } = await openPage(browser, game.url, size(360));
+      await waitOnScreen(page, MACHINE);
+      // The day's bonus greets a returning player first.
+      await pressUi(page, "/Ui/Windows/Daily/Close");
+      await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+      const faults = [];
+      for (const width of [360, 432]) {
+        await page.setViewportSize(size(width));
+        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", SELL, "/Shop/ExpandButton"].entries()) {
+          await centre(page, target);
+          await screenshot(page, `world-labels-${width}-${language}-${k}`);
+          faults.push(...(await worldLabelFaults(page)).map((f) => `at ${width} px: ${f}`));
+        }
+      }
+      assert.deepEqual([...new Set(faults)], []);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await game.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
 }
 
 // The browser's Notification, stubbed: what the page shows and asks is

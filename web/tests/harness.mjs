@@ -190,15 +190,22 @@ export const onScreen = (page, path, bottom = 200) =>
     [path, bottom],
   );
 
-// Drags the world sideways until the object is on screen.
+// Drags the world sideways until the object is on screen; a drag that
+// carries it past the screen is followed by a shorter one back.
 export async function panTo(page, path, direction = 1, bottom = 200) {
   const { width, height } = page.viewportSize();
+  let reach = 0.6;
   for (let k = 0; k < 12 && !(await onScreen(page, path, bottom)); ++k) {
+    const q = await page.evaluate((p) => window.dulcora.screenPointOf(p), path);
+    if (q && (direction > 0 ? q.x < 20 : q.x > width - 20)) {
+      direction = -direction;
+      reach /= 2;
+    }
     const from = { x: width * (direction > 0 ? 0.8 : 0.2), y: height * 0.45 };
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
     for (let s = 1; s <= 12; ++s) {
-      await page.mouse.move(from.x - direction * width * 0.05 * s, from.y);
+      await page.mouse.move(from.x - (direction * width * reach * s) / 12, from.y);
       await page.waitForTimeout(25);
     }
     await page.mouse.up();

@@ -6,6 +6,8 @@ export const FONT_STACK = `"Nunito Variable", "Nunito", system-ui, "Segoe UI", "
 export interface SignImage {
   texture: THREE.CanvasTexture;
   aspect: number;
+  // The caption's font size as a share of the picture's height.
+  font: number;
 }
 
 function plain(source: string): string {
@@ -156,7 +158,7 @@ export function buttonSign(label: string, term: string, color: string): SignImag
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   texture.anisotropy = 4;
-  return { texture, aspect: canvas.width / canvas.height };
+  return { texture, aspect: canvas.width / canvas.height, font: fontPx / canvas.height };
 }
 
 // A name plate screwed to a machine or a building: cream enamel, a coloured
@@ -194,7 +196,7 @@ export function namePlate(label: string, color: string): SignImage {
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   texture.anisotropy = 4;
-  return { texture, aspect: w / h };
+  return { texture, aspect: w / h, font: fontPx / h };
 }
 
 // The red badge that marks what the player can afford: a disc with "!".
@@ -220,5 +222,5 @@ export function badgeSign(label: string): SignImage {
   ctx.fillText(plain(label) || "!", 48, 52);
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
-  return { texture, aspect: 1 };
+  return { texture, aspect: 1, font: 60 / 96 };
 }
