@@ -19,6 +19,7 @@ import {
   dulcoraBinary,
   hasScene,
   lateGameCommands,
+  localIso,
   makeSave,
   panTo,
   screenshot,
@@ -117,10 +118,12 @@ async function pictureWindow(page, window, open, name) {
 }
 
 test("the game's screens as a player meets them", { skip: !hasScene && "no game scene yet" }, async () => {
+  // At device scale 2: a phone's 3 draws more than twice the pixels, and
+  // with software rendering on a small machine that alone took minutes.
   const phone = { width: 390, height: 844 };
   const fresh = await startGame();
   try {
-    const { page, context, errors } = await open(fresh.url, phone, 3);
+    const { page, context, errors } = await open(fresh.url, phone, 2);
     await ui(page, "/Ui/Tutorial").waitFor({ state: "visible" });
     await page.waitForTimeout(1500);
     await screenshot(page, "look-tutorial-start");
@@ -138,7 +141,7 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
   const save = makeSave(join(dir, "save.db"), commands);
   const game = await startGame({ save });
   try {
-    const { page, context, errors } = await open(game.url, phone, 3);
+    const { page, context, errors } = await open(game.url, phone, 2);
     await page.waitForTimeout(2000);
     const daily = ui(page, "/Ui/Windows/Daily");
     if (await daily.isVisible()) await pictureWindow(page, "/Ui/Windows/Daily", async () => undefined, "look-window-daily");
@@ -177,11 +180,6 @@ test("the game's screens as a player meets them", { skip: !hasScene && "no game 
     rmSync(dir, { recursive: true, force: true });
   }
 });
-
-function localIso(d) {
-  const p = (n) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-}
 
 // What a widget shows: its text, the price on it, why it is greyed (and the
 // amount it names, with its coin), whether a press goes to the game.
