@@ -32,7 +32,8 @@ class Page {
     if (delta.empty()) return;
     const Json m = Json::parse(delta);
     ASSERT_EQ(m["type"], "delta");
-    for (const Json& id : m.value("removed", Json::array())) objects_.erase(id.get<std::uint64_t>());
+    for (const Json& id : m.value("removed", Json::array()))
+      objects_.erase(id.get<std::uint64_t>());
     for (const Json& change : m.value("objects", Json::array())) {
       const auto id = change["id"].get<std::uint64_t>();
       const bool known = objects_.count(id) != 0;

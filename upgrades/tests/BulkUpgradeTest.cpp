@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Button.h"
 #include "logistics/CarStorage.h"
 #include "logistics/MainStorage.h"
 #include "production/ItemsCreator.h"
@@ -29,7 +30,7 @@ class BulkUpgradeTest : public UpgradesScene {
   };
 
   static std::string Bulk(const char* window, int count) {
-    return R"({"name": "Bulk", "components": [{"type": "Text"}, {"type": "BulkUpgrade", "fields": {"window": ")" +
+    return R"({"name": "Bulk", "components": [{"type": "Text"}, {"type": "Button"}, {"type": "BulkUpgrade", "fields": {"window": ")" +
            std::string(window) + R"(", "count": )" + std::to_string(count) +
            R"(, "priceDisplayText": "/Bulk"}}]})";
   }
@@ -96,6 +97,15 @@ TEST_F(BulkUpgradeTest, MaxBuysWhatTheMoneyCoversAndStopsWhenItRunsShort) {
       SetMoney(1e12);
       Press(m.open);
       three = bulk().Planned().total;
+      // The money gone: the price shown stays, the button greys, and the
+      // page hears of it.
+      bulk().OnFrame(0);
+      EXPECT_TRUE(Get<Button>("/Bulk").interactable);
+      const std::uint64_t seen = bulk().gameObject().stateVersion();
+      SetMoney(0);
+      bulk().OnFrame(0);
+      EXPECT_FALSE(Get<Button>("/Bulk").interactable);
+      EXPECT_NE(bulk().gameObject().stateVersion(), seen);
     }
     RunWith(m, 0);
     Press(m.open);
