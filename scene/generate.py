@@ -404,18 +404,21 @@ def shop_line(j):
             obj("Counter", pos=[1.2, 0.5, -1.2], comps=[view("box", (1.2, 1.0, 2.0), "#805AD5", f"Checkout {j + 1}")],
                 children=[obj("TimerBar", pos=(0, 0.75, 0.4), scale=[0.9, 0.3, 1],
                               comps=[comp("Image", sprite="bar", fillAmount=0)]),
-                          # Over the checkout's back, below the manager's label.
-                          label_obj("Level", pos=(-0.9, 0.9, 0.8), size=16)]),
+                          # Over the checkout's back, below the manager's label, clear
+                          # of the Russian Upgrade and Manager signs beside it.
+                          label_obj("Level", pos=(-0.3, 0.9, 0.8), size=16)]),
             obj("Seller", pos=[2.2, 0, -1.2], comps=[
                 view("cylinder", (0.5, 1.6, 0.5), "#2C5282"),
                 anim([IDLE, state("serve", 1.0, trigger="next", nxt="idle")])]),
-            obj("ManagerFigure", pos=[2.2, 0, 0.2], active=False,
+            # In front of the seller: further back, its name plate met the next
+            # checkout's Upgrade sign on the screen.
+            obj("ManagerFigure", pos=[2.2, 0, 1.0], active=False,
                 comps=[view("cylinder", (0.5, 1.6, 0.5), "#2B6CB0", "Manager")]),
-            obj("HireManager", pos=[-1.5, 1.3, -1.2], comps=[
+            obj("HireManager", pos=[-1.35, 1.3, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
             # A sign's height above the manager's, so the two stand apart on the screen.
-            obj("UpgradeSeller", pos=[-1.5, 2.6, -1.2], comps=[
+            obj("UpgradeSeller", pos=[-1.35, 2.6, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
             obj("Badge", pos=[-0.7, 2.95, -1.2], comps=[

@@ -604,7 +604,11 @@ for (const language of ["en-US", "ru-RU"]) {
     const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
     const save = join(dir, "save.db");
     execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
-      input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex"]
+      // The first line and the first checkout with their managers (their
+      // figures wear name plates), the shop expanded once and its second
+      // checkout open without one.
+      input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex",
+        "_lineAutomatic0", "_sellingManager0", "expandShopLevel", "shopLinePreferens1"]
         .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
     });
     const game = await startGame({ save, args: ["--culture", language] });
