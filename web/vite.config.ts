@@ -10,6 +10,20 @@ const installable: Plugin = {
   ],
 };
 
+// The client's script is loaded by the page's small entry (src/boot.ts) once
+// the game's worker runs; the page fetches it meanwhile.
+const preloadClient = (base: string): Plugin => ({
+  name: "dulcora-preload-client",
+  apply: "build",
+  transformIndexHtml: {
+    order: "post",
+    handler: (_html, context) =>
+      Object.values(context.bundle ?? {})
+        .filter((c) => c.type === "chunk" && c.isDynamicEntry && c.name === "main")
+        .map((c) => ({ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `${base}${c.fileName}` }, injectTo: "head" as const })),
+  },
+});
+
 // The game server serves dist/ itself (and checks that the socket's page
 // comes from it), so the client is always built, never proxied. The
 // standalone site (`vite build --mode site`, run by `make site`) adds the
@@ -21,7 +35,7 @@ export default defineConfig(({ mode }) => {
     base: site ? "./" : "/",
     publicDir: site ? "site" : false,
     define: site ? { "import.meta.env.VITE_DULCORA_STANDALONE": JSON.stringify("1") } : {},
-    plugins: site ? [installable] : [],
+    plugins: [preloadClient(site ? "./" : "/"), ...(site ? [installable] : [])],
     build: { outDir: "dist", emptyOutDir: true, sourcemap: !site, chunkSizeWarningLimit: 1024 },
     worker: { format: "iife" },
   };

@@ -40,30 +40,23 @@ console.log(`site: ${mb(raw)}; gzip ${mb(gz)}; brotli ${mb(br)}`);
 const game = await startGame({ args: ["--site"] });
 const browser = await launchBrowser();
 // The first frame the page draws with the game's scene in it, in ms since
-// navigation. The run is set with the scene (a delta may come before it, and
-// moves the frame count while nothing is drawn yet).
-const firstFrame = () => {
-  const seen = () => {
-    if (window.dulcora?.run > 0) window.__firstFrame = performance.now();
-    else requestAnimationFrame(seen);
-  };
-  requestAnimationFrame(seen);
+// navigation: the page marks it once that frame's drawing is done.
+const firstFrame = async (page) => {
+  await page.waitForFunction(() => performance.getEntriesByName("dulcora:first-frame").length > 0, null, { timeout: 60000 });
+  return page.evaluate(() => performance.getEntriesByName("dulcora:first-frame")[0].startTime);
 };
 try {
   const cold = [], warm = [];
   for (let r = 0; r < runs; ++r) {
     const context = await browser.newContext(PHONE);
-    await context.addInitScript(firstFrame);
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
     await page.goto(game.url);
-    await page.waitForFunction(() => window.__firstFrame, null, { timeout: 60000 });
-    cold.push(await page.evaluate(() => window.__firstFrame));
+    cold.push(await firstFrame(page));
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
     await page.reload();
-    await page.waitForFunction(() => window.__firstFrame, null, { timeout: 60000 });
-    warm.push(await page.evaluate(() => window.__firstFrame));
+    warm.push(await firstFrame(page));
     if (r === runs - 1) {
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
       const times = await page.evaluate(async (n) => {

@@ -52,6 +52,18 @@ export function upgradeTarget(sprite: string): string {
   return "";
 }
 
+// The decimal separator a language writes (a number format is slow to make,
+// and every change of the interface asks).
+const separators = new Map<string, string>();
+function decimalSeparator(language: string): string {
+  let s = separators.get(language);
+  if (s === undefined) {
+    s = new Intl.NumberFormat(language).format(1.5).includes(",") ? "," : ".";
+    separators.set(language, s);
+  }
+  return s;
+}
+
 export class Captions {
   private play: PlayMessage | null = null;
   // The run's language (its culture writes the decimal separator) and the
@@ -103,7 +115,7 @@ export class Captions {
 
   private separator(...seen: (Amount | undefined)[]): string {
     for (const a of seen) if (a && a.separator === ",") return ",";
-    return new Intl.NumberFormat(this.language).format(1.5).includes(",") ? "," : ".";
+    return decimalSeparator(this.language);
   }
 
   // Why a control that pays `priceText` is held back, when the money is the

@@ -390,6 +390,7 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
   const m = event.data;
   switch (m.type) {
     case "start":
+      post({ type: "loading" });
       void start(m.base, m.settings, m.take).catch((error: unknown) => {
         post({ type: "failed", reason: String(error) });
         return release();

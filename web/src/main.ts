@@ -1,6 +1,3 @@
-import "@fontsource-variable/nunito";
-import "./style.css";
-import "./theme.css";
 import { SocketConnection, type Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
@@ -24,10 +21,7 @@ import { World } from "./world";
 import { Juice } from "./juice/Juice";
 import { clock } from "./juice/clock";
 import { WorkerConnection } from "./workerConnection";
-
-// The standalone build (`make site`) runs the game in this page's worker;
-// otherwise the page is served by `dulcora play` and talks to it.
-const standalone = import.meta.env.VITE_DULCORA_STANDALONE === "1";
+import { standalone, standaloneGame } from "./standaloneGame";
 
 const stageElement = document.getElementById("stage")!;
 const canvas = document.getElementById("world") as HTMLCanvasElement;
@@ -38,6 +32,8 @@ const stage = new Stage(stageElement);
 const model = new SceneModel();
 const sound = new Sound();
 let run = 0;
+// A scene has come (the world has the game in it).
+let scene = false;
 let frame = 0;
 let wakeLock: { release(): Promise<void> } | null = null;
 
@@ -55,10 +51,12 @@ function showStatus(text: string, action?: { label: string; run: () => void }): 
   }
 }
 
-// The standalone game's worker loads and starts the game while the page
-// sets itself up; its messages come once this script has run.
-let saveMenu: SaveMenu | null = null;
-const connection: Connection = standalone ? standaloneGame() : new SocketConnection(onMessage, onOpen, onClose);
+// The standalone game's worker started before this script loaded (the
+// page's entry starts it); what it said meanwhile comes once this script has
+// set the page up.
+const game = standaloneGame();
+const connection: Connection = game ?? new SocketConnection(onMessage, onOpen, onClose);
+const saveMenu = game && new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
 
 let world: World;
 try {
@@ -122,18 +120,13 @@ document.addEventListener(
   { capture: true },
 );
 
-function standaloneGame(): WorkerConnection {
-  // The time server is a setting of the build. Without one (or when it does
-  // not answer) the game takes the time of the site that served it, which
-  // every web server sends with its answers.
-  const setting = import.meta.env.VITE_DULCORA_TIME_SERVER;
-  const timeServer = setting ? new URL(setting, location.href).href : "";
-  const game = new WorkerConnection(
-    [`timeserver.url=${timeServer}`],
+// The page hears the standalone game from here on.
+function listenToGame(game: WorkerConnection): void {
+  game.listen({
     onMessage,
     onOpen,
     onClose,
-    {
+    save: {
       storageFailed: (r) => saveMenu?.storageFailed(r),
       storageRecovered: () => saveMenu?.storageRecovered(),
       exported: (b) => saveMenu?.exported(b),
@@ -142,16 +135,13 @@ function standaloneGame(): WorkerConnection {
         settings.importRefused(r);
       },
     },
-    () => showStatus(t("The game is open in another tab."), { label: t("Play here"), run: () => game.takeOver() }),
-  );
-  saveMenu = new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
+    onElsewhere: () => showStatus(t("The game is open in another tab."), { label: t("Play here"), run: () => game.takeOver() }),
+  });
   // Installed as an app, the game starts with the network off.
   if ("serviceWorker" in navigator)
     navigator.serviceWorker.register(new URL("sw.js", location.href)).catch((e: unknown) => console.warn("dulcora: no offline start:", e));
   // Ask the browser to keep the save through storage pressure.
   void navigator.storage?.persist?.().catch(() => undefined);
-  game.start();
-  return game;
 }
 
 // A save file to play on from now on. The worker checks and keeps it in this
@@ -227,6 +217,7 @@ function onScene(m: SceneMessage): void {
   setTexts(m.texts);
   run = m.run;
   frame = m.frame;
+  scene = true;
   applied(model.reset(m));
   juice.reset();
   setScreen(m.cursor, m.keepAwake);
@@ -330,11 +321,22 @@ window.addEventListener("pageshow", (e) => {
 });
 
 let last = performance.now();
+let frames = 0;
+let drawn = false;
 function tick(now: number): void {
   const dt = Math.min(0.1, (now - last) / 1000);
   last = now;
-  world.render(dt);
-  juice.frame(dt);
+  // Until the game's scene comes the empty world is drawn once (its sky),
+  // so that frames of nothing do not keep the scene waiting.
+  if (scene || frames++ === 0) {
+    world.render(dt);
+    // For tools: when the world was first drawn with the game in it.
+    if (scene && !drawn) {
+      drawn = true;
+      performance.mark("dulcora:first-frame");
+    }
+    juice.frame(dt);
+  }
   requestAnimationFrame(tick);
 }
 
@@ -383,5 +385,6 @@ Object.assign(window, {
 
 layout();
 showStatus(standalone ? t("Starting the game…") : t("Connecting to the game…"));
-connection.start();
+if (game) listenToGame(game);
+else connection.start();
 requestAnimationFrame(tick);

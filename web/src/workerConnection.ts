@@ -12,22 +12,37 @@ export interface SaveEvents {
   importRefused(reason: string): void;
 }
 
+// Who hears the game: the page, once its client has loaded.
+export interface WorkerListener {
+  onMessage(message: ServerMessage): void;
+  onOpen(): void;
+  onClose(reason: string): void;
+  save: SaveEvents;
+  // The game plays in another tab of this browser; takeOver() brings it here.
+  onElsewhere(): void;
+}
+
 // The game compiled to WebAssembly, in a Web Worker of this page: the same
 // messages as over the game server's socket, passed with postMessage.
 // "restart" ends the worker's game and starts a new worker on the save.
+// It may start before anyone listens (the game loads while the page's client
+// does): what it hears meanwhile is kept for the listener.
 export class WorkerConnection implements Connection {
   private worker: Worker | null = null;
   private ready = false;
+  private listener: WorkerListener | null = null;
+  private readonly early: (() => void)[] = [];
+  private loaded = () => {};
+  // Settles once the first worker runs (or failed to): its start needs the
+  // page's thread for a moment, which a long script of the page would hold.
+  readonly loading = new Promise<void>((resolve) => (this.loaded = resolve));
 
-  constructor(
-    private readonly settings: string[],
-    private readonly onMessage: (message: ServerMessage) => void,
-    private readonly onOpen: () => void,
-    private readonly onClose: (reason: string) => void,
-    private readonly save: SaveEvents,
-    // The game plays in another tab of this browser; takeOver() brings it here.
-    private readonly onElsewhere: () => void,
-  ) {}
+  constructor(private readonly settings: string[]) {}
+
+  listen(listener: WorkerListener): void {
+    this.listener = listener;
+    for (const heard of this.early.splice(0)) heard();
+  }
 
   get open(): boolean {
     return this.ready;
@@ -37,10 +52,14 @@ export class WorkerConnection implements Connection {
     if (this.worker) return;
     const worker = new Worker(new URL("./gameWorker.ts", import.meta.url));
     this.worker = worker;
-    worker.onmessage = (event: MessageEvent<FromWorker>) => this.receive(worker, event.data);
+    worker.onmessage = (event: MessageEvent<FromWorker>) => {
+      this.loaded();
+      this.hear(() => this.receive(worker, event.data));
+    };
     worker.onerror = (event) => {
       event.preventDefault();
-      this.fail(worker, `the game stopped: ${event.message}`);
+      this.loaded();
+      this.hear(() => this.fail(worker, `the game stopped: ${event.message}`));
     };
     this.post({ type: "start", base: new URL(import.meta.env.BASE_URL, location.href).href, settings: this.settings, take });
   }
@@ -82,18 +101,26 @@ export class WorkerConnection implements Connection {
     this.worker?.postMessage(message, transfer);
   }
 
+  private hear(heard: () => void): void {
+    if (this.listener) heard();
+    else this.early.push(heard);
+  }
+
   private fail(worker: Worker, reason: string): void {
     if (this.worker !== worker) return;
     this.ready = false;
-    this.onClose(reason);
+    this.listener!.onClose(reason);
   }
 
   private receive(worker: Worker, m: FromWorker): void {
     if (this.worker !== worker) return;
+    const listener = this.listener!;
     switch (m.type) {
+      case "loading":
+        return;
       case "started":
         this.ready = true;
-        this.onOpen();
+        listener.onOpen();
         return;
       case "failed":
         return this.fail(worker, m.reason);
@@ -104,22 +131,22 @@ export class WorkerConnection implements Connection {
         } catch {
           return;
         }
-        this.onMessage(message);
+        listener.onMessage(message);
         return;
       }
       case "storage":
-        if (m.error) this.save.storageFailed(m.error);
-        else this.save.storageRecovered();
+        if (m.error) listener.save.storageFailed(m.error);
+        else listener.save.storageRecovered();
         return;
       case "exported":
-        return this.save.exported(m.bytes);
+        return listener.save.exported(m.bytes);
       case "import-refused":
-        return this.save.importRefused(m.reason);
+        return listener.save.importRefused(m.reason);
       case "elsewhere":
         this.worker = null;
         this.ready = false;
         worker.terminate();
-        return this.onElsewhere();
+        return listener.onElsewhere();
       case "restart":
         // A new save is in place (or the import failed on the way): the game
         // starts again on what the browser keeps.

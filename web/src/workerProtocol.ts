@@ -9,6 +9,8 @@ export type ToWorker =
   | { type: "import"; bytes: Uint8Array };
 
 export type FromWorker =
+  // The worker runs and has the start message: the game is loading.
+  | { type: "loading" }
   | { type: "started" }
   | { type: "failed"; reason: string }
   | { type: "game"; text: string }

@@ -9,6 +9,7 @@ import { dotTexture, pictureTexture, stripeTexture, textTexture } from "./textTe
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
 import { Batches } from "./models/Batches";
+import { materials } from "./models/kit";
 import { mainStorage } from "./models/places";
 import { badgeSign, buttonSign, namePlate } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
@@ -41,6 +42,16 @@ function toThree(v: Vec3): THREE.Vector3 {
 }
 function eulerOf(r: Vec3): THREE.Euler {
   return new THREE.Euler(-r[0] * DEG, -r[1] * DEG, r[2] * DEG, "YXZ");
+}
+
+// Calls `work` when the page is idle, with the milliseconds left of that
+// idle time (a short slice where the browser cannot say).
+function whenIdle(work: (left: () => number) => void): number {
+  if (typeof requestIdleCallback === "function") return requestIdleCallback((d) => work(() => d.timeRemaining()), { timeout: 1000 });
+  return window.setTimeout(() => {
+    const end = performance.now() + 8;
+    work(() => end - performance.now());
+  }, 50);
 }
 
 function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
@@ -159,6 +170,18 @@ export class World {
   private readonly visuals = new Map<number, Visual>();
   private readonly proxies = new Map<number, THREE.Mesh>();
   private readonly widgets = new Map<number, Widget>();
+  // Things not built yet: hidden when they came (a line not bought yet, the
+  // customers waiting off stage), or, in a new scene, out of the first view
+  // (the shop while the camera shows the factory). Built when they show or
+  // change, when the camera moves or something asks what is drawn, or in the
+  // page's idle time once the world is drawn: the first frame waits only for
+  // what it shows.
+  private readonly hidden = new Set<number>();
+  private readonly offView = new Set<number>();
+  private idleBuild: number | undefined;
+  // A new scene not drawn yet, and the first view's bounds.
+  private fresh = true;
+  private readonly firstView = new THREE.Frustum();
   private readonly proxyMaterial = new THREE.MeshBasicMaterial({ visible: false });
   private readonly pulses = new Map<number, { start: number; duration: number }>();
   // The player asked for less motion: no pulses, no particles, no bobbing
@@ -198,7 +221,8 @@ export class World {
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1.05;
     this.renderer.shadowMap.enabled = true;
-    this.renderer.shadowMap.type = THREE.PCFSoftShadowMap;
+    // Soft edges from the light's radius (three.js draws every PCF shadow so now).
+    this.renderer.shadowMap.type = THREE.PCFShadowMap;
     this.scene.background = skyTexture();
     this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
     // A warm key light with soft shadows over a sky-and-ground fill.
@@ -218,11 +242,38 @@ export class World {
     this.scene.add(this.surroundings.root);
     this.particles = new Particles(this.scene);
     this.batches = new Batches(this.scene);
+    this.warmUp();
     // Canvas signs are drawn in the game's font once it has loaded.
     void document.fonts
       ?.load(`800 64px "Nunito Variable"`, "Aa Яя")
       .then(() => this.redraw())
       .catch(() => undefined);
+  }
+
+  // The shader programs the world's things are drawn with, handed to the
+  // GPU now: it compiles them while the page loads the rest and builds the
+  // scene, and the first frame finds them ready instead of waiting for each.
+  private warmUp(): void {
+    const picture = new THREE.DataTexture(new Uint8Array(4), 1, 1);
+    const plane = new THREE.PlaneGeometry(1, 1);
+    // Lights coloured one by one.
+    const bulbs = new THREE.InstancedMesh(plane, new THREE.MeshBasicMaterial(), 1);
+    bulbs.setColorAt(0, new THREE.Color());
+    const likes: THREE.Object3D[] = [
+      new THREE.Mesh(plane, materials.matte),
+      new THREE.InstancedMesh(plane, materials.matte, 1),
+      new THREE.Mesh(plane, new THREE.MeshStandardMaterial({ map: picture })),
+      new THREE.Mesh(plane, new THREE.MeshBasicMaterial({ map: picture, transparent: true, toneMapped: false })),
+      new THREE.Mesh(plane, new THREE.MeshBasicMaterial({ map: picture, transparent: true })),
+      bulbs,
+      new THREE.Sprite(new THREE.SpriteMaterial({ map: picture, transparent: true })),
+    ];
+    const group = new THREE.Group();
+    for (const o of likes) {
+      o.castShadow = o.receiveShadow = true;
+      group.add(o);
+    }
+    this.renderer.compile(group, this.camera, this.scene);
   }
 
   resize(width: number, height: number): void {
@@ -243,6 +294,9 @@ export class World {
   }
 
   clear(): void {
+    this.hidden.clear();
+    this.offView.clear();
+    this.fresh = true;
     for (const id of [...this.visuals.keys()]) this.dropVisual(id);
     for (const id of [...this.proxies.keys()]) this.dropProxy(id);
     for (const id of [...this.widgets.keys()]) this.dropWidget(id);
@@ -261,9 +315,18 @@ export class World {
       this.dropVisual(id);
       this.dropProxy(id);
       this.dropWidget(id);
+      this.hidden.delete(id);
+      this.offView.delete(id);
       this.emitters.delete(id);
       this.pulses.delete(id);
       this.looks.delete(id);
+    }
+    // The camera first: a new scene's first view decides what is built now.
+    if (changes.structure || this.cameraId === undefined || !this.model.get(this.cameraId)) this.findCamera();
+    if (this.cameraId !== undefined && (changes.touched.has(this.cameraId) || changes.structure)) this.placeCamera();
+    if (this.fresh) {
+      this.camera.updateMatrixWorld();
+      this.firstView.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse));
     }
     for (const id of changes.touched) {
       this.updateVisual(id);
@@ -272,8 +335,32 @@ export class World {
       this.updateEmitter(id);
     }
     if (changes.structure) this.boundsDirty = true;
-    if (changes.structure || this.cameraId === undefined || !this.model.get(this.cameraId)) this.findCamera();
-    if (this.cameraId !== undefined && (changes.touched.has(this.cameraId) || changes.structure)) this.placeCamera();
+  }
+
+  // Builds what shows and was left for later (before the page is asked
+  // what is drawn where, or when the camera moves).
+  private buildUnseen(): void {
+    for (const id of [...this.offView]) {
+      this.offView.delete(id);
+      this.updateVisual(id);
+      this.updateWidget(id);
+    }
+  }
+
+  // Leaves an object to build later when it does not show, or when a new
+  // scene's object lies clear of its first view (with room for its shadow
+  // and its label).
+  private later(id: number, shown: boolean, size: number[]): boolean {
+    if (!shown) {
+      this.hidden.add(id);
+      return true;
+    }
+    if (!this.fresh || !this.cameraTarget.placed) return false;
+    const s = this.model.worldScale(id);
+    const half = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2;
+    if (this.firstView.intersectsSphere(new THREE.Sphere(toThree(this.model.worldPosition(id)), half + 3))) return false;
+    this.offView.add(id);
+    return true;
   }
 
   // An animator trigger: a model plays the matching motion; anything else
@@ -318,6 +405,21 @@ export class World {
     this.scene.updateMatrixWorld();
     this.batches.sync();
     this.renderer.render(this.scene, this.camera);
+    this.fresh = false;
+    if (this.offView.size + this.hidden.size > 0 && this.idleBuild === undefined) this.idleBuild = whenIdle((left) => this.buildLater(left));
+  }
+
+  // Builds what was left for later while the page has nothing else to do,
+  // a few at a time, so that showing one later costs no more than moving it.
+  private buildLater(left: () => number): void {
+    this.idleBuild = undefined;
+    for (const later of [this.offView, this.hidden])
+      for (const id of later) {
+        if (left() < 2) return;
+        later.delete(id);
+        this.updateVisual(id, true);
+        this.updateWidget(id, true);
+      }
   }
 
   // How far the camera drawn last trailed where the game put it (for tests).
@@ -333,6 +435,7 @@ export class World {
   // by the objects they draw (line numbers folded: "/Factory/Line#/Truck"),
   // each with how many draw calls it takes, its shadow's included.
   drawnOneByOne(): { what: string; calls: number }[] {
+    this.buildUnseen();
     const frustum = new THREE.Frustum().setFromProjectionMatrix(
       new THREE.Matrix4().multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse),
     );
@@ -462,15 +565,27 @@ export class World {
     this.sun.position.copy(focus).add(new THREE.Vector3(6, 14, 8));
   }
 
+  // What model draws an object, if one does.
+  private kindOf(id: number): string | undefined {
+    const node = this.model.get(id);
+    const view = this.model.component(id, "View");
+    if (!node || !view) return undefined;
+    const parent = node.state.parent === null ? undefined : this.model.get(node.state.parent);
+    return modelKind(node.state.name, parent?.state.name ?? "", field<string>(view, "shape", "box"));
+  }
+
   private fitSurroundings(): void {
     this.boundsDirty = false;
     const box = new THREE.Box3();
     let floor = Infinity;
-    for (const [id, v] of this.visuals) {
-      if (!v.model || !this.model.activeInHierarchy(id)) continue;
-      box.expandByPoint(v.target);
+    // The modelled things, built or not yet.
+    const at = (id: number) => this.visuals.get(id)?.target ?? toThree(this.model.worldPosition(id));
+    for (const id of [...this.visuals.keys(), ...this.hidden, ...this.offView]) {
+      if (!(this.visuals.get(id)?.model ?? this.kindOf(id)) || !this.model.activeInHierarchy(id)) continue;
+      const where = at(id);
+      box.expandByPoint(where);
       const name = this.model.get(id)?.state.name ?? "";
-      if (name === "Road" || /^Floor\d+$/.test(name)) floor = Math.min(floor, v.target.y);
+      if (name === "Road" || /^Floor\d+$/.test(name)) floor = Math.min(floor, where.y);
     }
     if (floor === Infinity) floor = box.isEmpty() ? 0 : box.min.y;
     this.floorY = floor;
@@ -481,6 +596,7 @@ export class World {
   // tappable there, given to the nearest of it and its parents that takes
   // taps (a Collider) or presses (a Button: a control in the world).
   pick(clientX: number, clientY: number, rect: DOMRect): Pick | undefined {
+    this.buildUnseen();
     const ndc = new THREE.Vector2(
       ((clientX - rect.left) / rect.width) * 2 - 1,
       -((clientY - rect.top) / rect.height) * 2 + 1,
@@ -547,6 +663,7 @@ export class World {
   // `font` is a line's font size as drawn there, in window pixels; a sign's
   // `hit` is where a tap presses it.
   labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; font: number; box: Box; hit?: Box }[] {
+    this.buildUnseen();
     this.camera.updateMatrixWorld();
     this.fitTapAreas(rect);
     const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
@@ -643,6 +760,8 @@ export class World {
 
   private placeCamera(): void {
     if (this.cameraId === undefined) return;
+    // Off to somewhere the first view did not show.
+    if (!this.fresh) this.buildUnseen();
     const c = this.model.component(this.cameraId, "Camera");
     this.cameraTarget.position.copy(toThree(this.model.worldPosition(this.cameraId)));
     if (!this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
@@ -654,18 +773,21 @@ export class World {
     this.particles.resize(this.renderer.domElement.clientHeight || window.innerHeight, this.camera.fov);
   }
 
-  private updateVisual(id: number): void {
+  // `now`: built even while it does not show.
+  private updateVisual(id: number, now = false): void {
     const node = this.model.get(id);
     const view = this.model.component(id, "View");
     if (!node || !view) {
       this.dropVisual(id);
       return;
     }
+    const shown = view.enabled && this.model.activeInHierarchy(id);
     const material = this.model.component(id, "MaterialView");
     const signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     let visual = this.visuals.get(id);
     if (!visual || visual.signature !== signature) {
       this.dropVisual(id);
+      if (!now && this.later(id, shown, field<number[]>(view, "size", [1, 1, 1]))) return;
       visual = this.build(id, view, material);
       this.visuals.set(id, visual);
     }
@@ -674,7 +796,7 @@ export class World {
       visual.stripes.offset.set(offset[0], offset[1]);
     }
     const wasVisible = visual.group.visible;
-    visual.group.visible = view.enabled && this.model.activeInHierarchy(id);
+    visual.group.visible = shown;
     if (!wasVisible && visual.group.visible) visual.placed = false;
     this.dimIfLocked(id, visual.body);
     visual.target.copy(toThree(this.model.worldPosition(id)));
@@ -694,7 +816,6 @@ export class World {
     const sprite = field(view, "sprite", "");
     const term = field(view, "term", "");
     const node = this.model.get(id)!;
-    const parent = node.state.parent === null ? undefined : this.model.get(node.state.parent);
     const visual: Visual = {
       group,
       signature: "",
@@ -710,7 +831,7 @@ export class World {
     visual.signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     const rgb = new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`);
     const dims: [number, number, number] = [size[0] ?? 1, size[1] ?? 1, size[2] ?? 1];
-    const kind = modelKind(node.state.name, parent?.state.name ?? "", shape);
+    const kind = this.kindOf(id);
     const model = kind ? buildModel(kind, dims, rgb, id) : undefined;
 
     if (shape === "billboard" && label) {
@@ -875,24 +996,25 @@ export class World {
     m.opacity = locked ? 0.45 : 1;
   }
 
-  private updateWidget(id: number): void {
+  private updateWidget(id: number, now = false): void {
     const text = this.model.component(id, "Text");
     const image = this.model.component(id, "Image");
     if ((!text && !image) || this.model.component(id, "ScreenPlacement")) {
       this.dropWidget(id);
       return;
     }
+    const shown = this.model.activeInHierarchy(id) && (text?.enabled === true || image?.enabled === true);
     const signature = JSON.stringify([text?.fields, text?.enabled, image?.fields, image?.enabled]);
     let w = this.widgets.get(id);
     if (!w || w.signature !== signature) {
       this.dropWidget(id);
+      if (!now && this.later(id, shown, [1, 1, 1])) return;
       w = this.buildWidget(id, text, image);
       w.signature = signature;
       this.widgets.set(id, w);
     }
     const s = this.model.worldScale(id);
     w.target.copy(toThree(this.model.worldPosition(id)));
-    const shown = this.model.activeInHierarchy(id) && (text?.enabled === true || image?.enabled === true);
     if (!w.sprite.visible && shown) w.placed = false;
     if (!w.placed) (w.model ? w.model.root : w.sprite).position.copy(w.target);
     w.sprite.scale.set(w.sprite.userData.width * s[0], w.sprite.userData.height * s[1], 1);
@@ -907,7 +1029,7 @@ export class World {
 
   private parentModelled(id: number): boolean {
     const parent = this.model.get(id)?.state.parent;
-    return parent !== null && parent !== undefined && this.visuals.get(parent)?.model !== undefined;
+    return parent !== null && parent !== undefined && this.kindOf(parent) !== undefined;
   }
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
