@@ -112,7 +112,8 @@ void FactoryManager::BuyFactory(int id) {
   if (wallet == nullptr || player == nullptr) return;
   const double price = _factoryPrice[static_cast<std::size_t>(id)];
   // Too little money is told on the HUD, as the upgrade windows' buys are.
-  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price)) return;
+  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price))
+    return;
   wallet->SetMoney(-price);
   player->BuyFactoryData(id);
   GAEvents::Event(app(), "Unlocked_Machines_" + std::to_string(id + 1), 1);

@@ -96,7 +96,8 @@ void OpenShopLine::BuyShopLine(int id) {
   if (wallet == nullptr) return;
   const double price = costBuyLine[static_cast<std::size_t>(id)];
   // Too little money is told on the HUD, as the upgrade windows' buys are.
-  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price)) return;
+  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price))
+    return;
   wallet->SetMoney(-price);
   shopLinePreferens[static_cast<std::size_t>(id)] = 1;
   app().services().store->SetInt(SaveKeys::ShopLinePreferens(id), 1);

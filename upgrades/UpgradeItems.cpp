@@ -9,8 +9,8 @@
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "platform/Store.h"
-#include "progression/GameUI.h"
 #include "production/ItemsCreator.h"
+#include "progression/GameUI.h"
 #include "upgrades/UpgradeWindowParts.h"
 
 namespace dulcora {
