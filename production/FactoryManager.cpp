@@ -11,6 +11,8 @@
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "platform/Localization.h"
+#include "progression/GameUI.h"
+#include "upgrades/UpgradeWindowParts.h"
 
 namespace dulcora {
 
@@ -109,7 +111,9 @@ void FactoryManager::BuyFactory(int id) {
   PlayerData* player = _playerData.get();
   if (wallet == nullptr || player == nullptr) return;
   const double price = _factoryPrice[static_cast<std::size_t>(id)];
-  if (wallet->GetMoney() < price) return;
+  // Too little money is told on the HUD, as the upgrade windows' buys are.
+  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price))
+    return;
   wallet->SetMoney(-price);
   player->BuyFactoryData(id);
   GAEvents::Event(app(), "Unlocked_Machines_" + std::to_string(id + 1), 1);

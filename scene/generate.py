@@ -1025,6 +1025,10 @@ PAGE_TEXTS = {
     "Import": "Загрузить",
     "The save is taken: the game starts again on it…": "Сохранение принято: игра начинается на нём заново…",
     "That save was not taken: {reason}": "Это сохранение не принято: {reason}",
+    # Why a world sign is dimmed: the tutorial holds it back; on a
+    # milestone slot's sign, the money it lacks.
+    "Unlocks in the tutorial": "Откроется в обучении",
+    "{amount} more": "ещё {amount}",
 }
 # Terms whose English text is not the term itself.
 EN = {"Volume (sound)": "Volume"}

@@ -12,7 +12,9 @@
 #include "host/Text.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
+#include "progression/GameUI.h"
 #include "shop/ShopLine.h"
+#include "upgrades/UpgradeWindowParts.h"
 
 namespace dulcora {
 
@@ -93,7 +95,9 @@ void OpenShopLine::BuyShopLine(int id) {
   Wallet* wallet = _wallet.get();
   if (wallet == nullptr) return;
   const double price = costBuyLine[static_cast<std::size_t>(id)];
-  if (wallet->GetMoney() < price) return;
+  // Too little money is told on the HUD, as the upgrade windows' buys are.
+  if (!UpgradeWindowParts::CanPay(app(), scene().FindObjectOfType<GameUI>(), *wallet, price))
+    return;
   wallet->SetMoney(-price);
   shopLinePreferens[static_cast<std::size_t>(id)] = 1;
   app().services().store->SetInt(SaveKeys::ShopLinePreferens(id), 1);

@@ -10,6 +10,7 @@
 #include "host/Text.h"
 #include "platform/Store.h"
 #include "production/ItemsCreator.h"
+#include "progression/GameUI.h"
 #include "upgrades/UpgradeWindowParts.h"
 
 namespace dulcora {
@@ -54,7 +55,11 @@ void UpgradeItems::OnCreate() {
 
 void UpgradeItems::UpgradeButton(int id) {
   // Only the three slots are for sale.
-  if (!Parts::BuySlot(_wallet.get(), id, _levels, _costUpgrade, kPriceGrowth)) return;
+  // A press the money cannot pay is told why on the HUD (looked up then:
+  // it is rare, and the panel keeps no field for it).
+  if (!Parts::BuySlot(app(), scene().FindObjectOfType<GameUI>(), _wallet.get(), id, _levels,
+                      _costUpgrade, kPriceGrowth))
+    return;
   const auto slot = static_cast<std::size_t>(id);
   SubUpgrade(id);
   Store& store = *app().services().store;

@@ -10,6 +10,7 @@
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "platform/Store.h"
+#include "progression/GameUI.h"
 #include "shop/ShopLine.h"
 #include "upgrades/UpgradeWindowParts.h"
 
@@ -74,7 +75,11 @@ void UpgradeShopLine::OnSceneStart() {
 
 void UpgradeShopLine::UpgradeButton(int id) {
   // Only the three slots are for sale.
-  if (!Parts::BuySlot(_wallet.get(), id, _levels, _costUpgrade, kPriceGrowth)) return;
+  // A press the money cannot pay is told why on the HUD (looked up then:
+  // it is rare, and the panel keeps no field for it).
+  if (!Parts::BuySlot(app(), scene().FindObjectOfType<GameUI>(), _wallet.get(), id, _levels,
+                      _costUpgrade, kPriceGrowth))
+    return;
   const auto slot = static_cast<std::size_t>(id);
   SubUpgrade(id);
   Store& store = *app().services().store;

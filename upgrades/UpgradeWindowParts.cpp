@@ -84,14 +84,15 @@ std::int32_t UpgradeWindowParts::Incremented(std::int32_t value) {
   return value < std::numeric_limits<std::int32_t>::max() ? value + 1 : value;
 }
 
-bool UpgradeWindowParts::BuySlot(Wallet* wallet, int slot, std::array<std::int32_t, 3>& levels,
+bool UpgradeWindowParts::BuySlot(AppContext& app, GameUI* hud, Wallet* wallet, int slot,
+                                 std::array<std::int32_t, 3>& levels,
                                  std::vector<std::int32_t>& prices, float growth) {
   if (slot < 0 || slot >= static_cast<int>(levels.size()) ||
       static_cast<std::size_t>(slot) >= prices.size() || wallet == nullptr)
     return false;
   const auto i = static_cast<std::size_t>(slot);
   const std::int32_t price = prices[i];
-  if (wallet->GetMoney() < price) return false;
+  if (!CanPay(app, hud, *wallet, price)) return false;
   wallet->SetMoney(-static_cast<double>(price));
   levels[i] = Incremented(levels[i]);
   const float grown = static_cast<float>(price) * growth;

@@ -57,9 +57,11 @@ class UpgradeWindowParts {
 
   // Buys one level of a milestone slot: pays its price, raises the slot's
   // count and grows the price in single precision (truncated, saturating).
-  // False, changing nothing, for a slot outside the panel or too little money.
-  static bool BuySlot(Wallet* wallet, int slot, std::array<std::int32_t, 3>& levels,
-                      std::vector<std::int32_t>& prices, float growth);
+  // False, changing nothing, for a slot outside the panel or too little money
+  // (then the HUD says how much is missing, as CanPay does).
+  static bool BuySlot(AppContext& app, GameUI* hud, Wallet* wallet, int slot,
+                      std::array<std::int32_t, 3>& levels, std::vector<std::int32_t>& prices,
+                      float growth);
 };
 
 }  // namespace dulcora

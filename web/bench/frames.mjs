@@ -1,12 +1,15 @@
 // The client's frame benchmark (not part of `make test`): a game well under
 // way, on a phone-sized page (390×844, device scale 3) with the CPU
 // throttled, played for a while with the camera panned back and forth.
-// Prints frames per second (median), the longest frames, draw calls (and
-// what took them, one by one, when they peaked) and the JavaScript heap at
-// the start and the end.
+// Prints frames per second (median), the longest frames, the page's own
+// script time a frame (median, 95th percentile, longest), the tasks over
+// 50 ms, draw calls (and what took them, one by one, when they peaked) and
+// the JavaScript heap after a forced collection, at the start, every minute
+// and at the end. Without a GPU the frame rate is the software rasteriser's;
+// the script time, the long tasks, the draw calls and the heap carry over.
 //
-//   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]
-import { mkdtempSync, rmSync } from "node:fs";
+//   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]   (--seconds 600 for the heap; --profile FILE)
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { lateGameCommands, launchBrowser, makeSave, startGame, waitForScene } from "../tests/harness.mjs";
@@ -18,6 +21,8 @@ const arg = (name, fallback) => {
 const seconds = arg("seconds", 60);
 const throttle = arg("throttle", 4);
 const scale = arg("scale", 3);
+// --profile FILE: the page's CPU profile of the play, for DevTools.
+const profile = process.argv.includes("--profile") ? process.argv[process.argv.indexOf("--profile") + 1] : undefined;
 
 const dir = mkdtempSync(join(tmpdir(), "dulcora-bench-"));
 const save = makeSave(join(dir, "save.db"), lateGameCommands());
@@ -32,12 +37,32 @@ try {
   await page.waitForTimeout(3000);
   const cdp = await context.newCDPSession(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
-  await cdp.send("HeapProfiler.collectGarbage");
-  const heapStart = (await cdp.send("Runtime.getHeapUsage")).usedSize;
-  // Frame times and draw calls, recorded in the page.
+  await cdp.send("Performance.enable");
+  // The heap after a forced collection, and when it was taken (the
+  // collection is a long task of its own, not the client's).
+  const collections = [];
+  const heapNow = async () => {
+    const from = await page.evaluate(() => performance.now());
+    await cdp.send("HeapProfiler.collectGarbage");
+    const used = (await cdp.send("Runtime.getHeapUsage")).usedSize;
+    collections.push({ from, to: await page.evaluate(() => performance.now()) });
+    return +(used / 1048576).toFixed(2);
+  };
+  const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name)?.value ?? 0;
+  const heap = [{ at: 0, mb: await heapNow() }];
+  if (profile) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.start");
+  }
+  const scriptStart = await metric("ScriptDuration");
+  // Frame times, draw calls and tasks over 50 ms, recorded in the page and
+  // taken every few seconds (so the recording does not grow the heap).
   await page.evaluate(() => {
     const w = window;
-    w.__bench = { frames: [], calls: [], peak: [] };
+    w.__bench = { frames: [], calls: [], peak: [], long: [] };
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) w.__bench.long.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: "longtask" });
     let last = performance.now();
     let most = 0;
     const step = (now) => {
@@ -53,9 +78,36 @@ try {
       if (!w.__bench.stop) requestAnimationFrame(step);
     };
     requestAnimationFrame(step);
+    w.dulcora.measureWork(true);
   });
-  // Play: pan across the factory and the shop and back, at a person's pace.
-  const end = Date.now() + seconds * 1000;
+  const frames = [];
+  const calls = [];
+  const work = [];
+  const messages = [];
+  const longTasks = [];
+  let peak = [];
+  const take = async () => {
+    const got = await page.evaluate(() => {
+      const b = window.__bench;
+      const taken = { frames: b.frames, calls: b.calls, peak: b.peak, long: b.long, work: window.dulcora.takeWork() };
+      b.frames = [];
+      b.calls = [];
+      b.long = [];
+      return taken;
+    });
+    frames.push(...got.frames);
+    calls.push(...got.calls);
+    work.push(...got.work.frames.map((f, i) => f + got.work.messages[i]));
+    messages.push(...got.work.messages);
+    longTasks.push(...got.long);
+    peak = got.peak;
+  };
+  // Play: pan across the factory and the shop and back, at a person's pace;
+  // the heap is weighed every minute.
+  const began = Date.now();
+  const end = began + seconds * 1000;
+  let nextTake = began + 5000;
+  let nextHeap = began + 60000;
   let direction = 1;
   while (Date.now() < end) {
     const y = 380;
@@ -69,29 +121,64 @@ try {
     await page.mouse.up();
     await page.waitForTimeout(1500);
     if (Math.random() < 0.25) direction = -direction;
+    if (Date.now() >= nextTake) {
+      await take();
+      nextTake += 5000;
+    }
+    if (Date.now() >= nextHeap && Date.now() < end - 5000) {
+      heap.push({ at: Math.round((Date.now() - began) / 1000), mb: await heapNow() });
+      nextHeap += 60000;
+    }
   }
-  const { frames, calls, peak } = await page.evaluate(() => {
+  await take();
+  await page.evaluate(() => {
     window.__bench.stop = true;
-    return window.__bench;
+    window.dulcora.measureWork(false);
   });
-  await cdp.send("HeapProfiler.collectGarbage");
-  const heapEnd = (await cdp.send("Runtime.getHeapUsage")).usedSize;
-  const sorted = [...frames].sort((a, b) => a - b);
-  const median = sorted[Math.floor(sorted.length / 2)];
-  const callsSorted = [...calls].sort((a, b) => a - b);
+  const scriptSeconds = (await metric("ScriptDuration")) - scriptStart;
+  if (profile) writeFileSync(profile, JSON.stringify((await cdp.send("Profiler.stop")).profile));
+  heap.push({ at: seconds, mb: await heapNow() });
+  const sortedOf = (list) => [...list].sort((a, b) => a - b);
+  const at = (sorted, share) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
+  const ms = (v) => +v.toFixed(2);
+  const sorted = sortedOf(frames);
+  const median = at(sorted, 0.5);
+  const callsSorted = sortedOf(calls);
+  const workSorted = sortedOf(work);
+  const messagesSorted = sortedOf(messages);
+  // Long tasks while the benchmark forced a collection are its own.
+  const forced = (t) => collections.some((c) => t.start + t.ms >= c.from && t.start <= c.to);
+  const clientLong = longTasks.filter((t) => !forced(t));
   const result = {
     seconds,
     throttle,
     deviceScale: scale,
     frames: frames.length,
     medianFps: +(1000 / median).toFixed(1),
-    p95FrameMs: +sorted[Math.floor(sorted.length * 0.95)].toFixed(1),
-    longestFrameMs: +sorted[sorted.length - 1].toFixed(1),
+    p95FrameMs: ms(at(sorted, 0.95)),
+    longestFrameMs: ms(sorted[sorted.length - 1]),
     framesOver50ms: frames.filter((f) => f > 50).length,
-    drawCallsMedian: callsSorted[Math.floor(callsSorted.length / 2)],
+    // The page's own script per frame: the frame's callback and the
+    // messages handled before it (what a phone's CPU runs; the drawing
+    // itself is the GPU's, here the software rasteriser's).
+    scriptMsMedian: ms(at(workSorted, 0.5)),
+    scriptMsP95: ms(at(workSorted, 0.95)),
+    scriptMsLongest: ms(workSorted[workSorted.length - 1]),
+    messagesMsMedian: ms(at(messagesSorted, 0.5)),
+    messagesMsLongest: ms(messagesSorted[messagesSorted.length - 1]),
+    framesScriptOver16ms: work.filter((w) => w > 16.7).length,
+    // All the page's script (Chromium's count), a frame on average; and the
+    // share of the play's time the client's own work and all script took
+    // (where the frames are few, as with a software rasteriser, a frame
+    // gathers many messages: the share says what a phone's CPU would carry).
+    allScriptMsPerFrame: ms((scriptSeconds * 1000) / Math.max(1, frames.length)),
+    clientWorkShare: +(work.reduce((a, b) => a + b, 0) / (seconds * 1000)).toFixed(3),
+    allScriptShare: +(scriptSeconds / seconds).toFixed(3),
+    longTasksOver50ms: clientLong.length,
+    longestTaskMs: clientLong.length ? ms(Math.max(...clientLong.map((t) => t.ms))) : 0,
+    drawCallsMedian: at(callsSorted, 0.5),
     drawCallsMax: callsSorted[callsSorted.length - 1],
-    heapStartMB: +(heapStart / 1048576).toFixed(1),
-    heapEndMB: +(heapEnd / 1048576).toFixed(1),
+    heapMB: heap.map(({ at, mb }) => `${at}s ${mb}`),
     drawnAtPeak: peak.map(({ what, calls }) => `${calls} ${what}`),
   };
   console.log(JSON.stringify(result, null, 1));

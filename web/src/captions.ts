@@ -71,14 +71,20 @@ export class Captions {
   language = "en";
   notation: Notation = "letters";
 
+  // Counts the changes of what the captions read besides the scene (the
+  // play figures).
+  revision = 0;
+
   constructor(private readonly model: SceneModel) {}
 
   take(m: PlayMessage): void {
     this.play = m;
+    this.revision += 1;
   }
 
   clear(): void {
     this.play = null;
+    this.revision += 1;
   }
 
   private textAt(path: string): string {
@@ -130,6 +136,27 @@ export class Captions {
     if (missing === undefined || missing <= 0) return { reason: t("Not enough money") };
     const amount = writeAmount(missing, this.notation, this.separator(have, price));
     return { reason: t("Need {amount} more", { amount }), missing: amount };
+  }
+
+  // Why a sign in the world is dimmed, in the interface's words: the money
+  // shown is short of its price for sure (the game then refuses the buy and
+  // says so), or the game holds it back (the tutorial keeps it for its
+  // step). Nothing when it may be used.
+  // `brief` is the reason for a sign with little room (a milestone slot's,
+  // beside its count and price): the amount missing, and the coin.
+  sign(path: string): (Pick<Decoration, "reason" | "missing"> & { brief?: string }) | undefined {
+    const price = signPrice(path);
+    if (price !== undefined) {
+      const priceText = this.textAt(price);
+      const short = shortBy(readAmount(this.textAt("/Ui/Hud/Money")), readAmount(priceText)) !== undefined;
+      const why = this.why(path, priceText, short);
+      if (why.missing) return { ...why, brief: t("{amount} more", { amount: why.missing }) };
+      if (why.reason) return why;
+    }
+    const id = this.model.find(path);
+    const b = id === undefined ? undefined : this.model.component(id, "Button");
+    if (b && !(b.enabled && b.fields.interactable !== false) && this.shown("/Ui/Tutorial")) return { reason: t("Unlocks in the tutorial") };
+    return undefined;
   }
 
   of(path: string, text: string): Decoration | undefined {
@@ -196,6 +223,22 @@ export class Captions {
     }
     return undefined;
   }
+}
+
+// The world's signs that buy something, and the text beside each that holds
+// its price: a milestone slot's "+", a line's "Buy line" (its price stood on
+// the entry while the line was locked), a checkout's "Open checkout", the
+// shop's Expand.
+const SIGN_PRICES: [RegExp, string][] = [
+  [/^\/(Factory\/Line\d+|Shop)\/Milestones\/Buy(\d)$/, "/$1/Milestones/Price$2"],
+  [/^\/Factory\/Entry(\d+)\/Buy$/, "/Factory/Entry$1/Locked/Price"],
+  [/^\/Shop\/Buy(\d+)$/, "/Shop/Buy$1/Price"],
+  [/^\/Shop\/ExpandButton$/, "/Shop/ExpandButton/Price"],
+];
+
+export function signPrice(path: string): string | undefined {
+  for (const [sign, price] of SIGN_PRICES) if (sign.test(path)) return path.replace(sign, price);
+  return undefined;
 }
 
 // The captions on the milestone panels' buttons in the world: what each of

@@ -82,6 +82,7 @@ export class PointerInput {
       this.fingers.delete(e.pointerId);
       if (phase === "ended" && this.fingers.size === 0) {
         const hit = this.world.pick(e.clientX, e.clientY, this.canvas.getBoundingClientRect());
+        if (hit?.press) this.world.pressed(hit.id);
         if (hit) this.connection.send({ type: hit.press ? "press" : "tap", id: hit.id });
       }
       return;

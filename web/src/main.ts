@@ -71,6 +71,7 @@ const away = new AwayReport(document.getElementById("services")!, model);
 const playStats = new PlayStats(document.getElementById("services")!, model);
 const hints = new Hints(document.getElementById("services")!, model);
 const captions = new Captions(model);
+world.reasons = captions;
 const overlay = new Overlay(
   document.getElementById("ui")!,
   model,
@@ -249,7 +250,19 @@ function onDelta(m: DeltaMessage): void {
   setScreen(m.cursor, m.keepAwake);
 }
 
+// For the benchmark: what the page's own script spends on each frame (the
+// frame's callback, and the game's messages handled since the frame before),
+// kept only while it asks and handed over as it takes them.
+const spent = { on: false, frames: [] as number[], messages: [] as number[], pending: 0 };
+
 function onMessage(m: ServerMessage): void {
+  if (!spent.on) return handle(m);
+  const start = performance.now();
+  handle(m);
+  spent.pending += performance.now() - start;
+}
+
+function handle(m: ServerMessage): void {
   switch (m.type) {
     case "scene":
       return onScene(m);
@@ -329,6 +342,7 @@ function tick(now: number): void {
   // Until the game's scene comes the empty world is drawn once (its sky),
   // so that frames of nothing do not keep the scene waiting.
   if (scene || frames++ === 0) {
+    const start = spent.on ? performance.now() : 0;
     world.render(dt);
     // For tools: when the world was first drawn with the game in it.
     if (scene && !drawn) {
@@ -336,6 +350,11 @@ function tick(now: number): void {
       performance.mark("dulcora:first-frame");
     }
     juice.frame(dt);
+    if (spent.on) {
+      spent.frames.push(performance.now() - start);
+      spent.messages.push(spent.pending);
+      spent.pending = 0;
+    }
   }
   requestAnimationFrame(tick);
 }
@@ -367,6 +386,18 @@ Object.assign(window, {
     hold: (t: number) => clock.hold(t),
     release: () => clock.release(),
     stats: () => world.stats,
+    // What the page's script spent on each frame since asked (or since the
+    // last take): the frame's callback and the messages before it, in ms.
+    measureWork: (on: boolean) => {
+      spent.on = on;
+      spent.pending = 0;
+    },
+    takeWork: () => {
+      const taken = { frames: spent.frames, messages: spent.messages };
+      spent.frames = [];
+      spent.messages = [];
+      return taken;
+    },
     drawnOneByOne: () => world.drawnOneByOne(),
     // How far the drawn camera trails the game's.
     cameraLag: () => world.cameraLag,

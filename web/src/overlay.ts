@@ -16,7 +16,10 @@ interface Widget {
   price?: HTMLSpanElement;
   // Where a control's picture sits beside its caption, if it has both.
   iconLayout?: "beside" | "above";
-  signature: string;
+  // What it was last drawn from: its components, whether it was active, what the page added.
+  seen?: ComponentState[];
+  active?: boolean;
+  decoration: string;
 }
 
 function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
@@ -65,8 +68,12 @@ function className(name: string): string {
 export class Overlay {
   private readonly widgets = new Map<number, Widget>();
   private readonly loose = new Map<number, HTMLDivElement>(); // videos without a placement
-  // Widgets whose captions depend on other objects: looked at after every change.
+  // Widgets whose captions depend on other objects: looked at after every
+  // change while they show (one that comes to show is among the changed).
   private readonly decorated = new Set<number>();
+  // The objects with a video player.
+  private readonly videos = new Set<number>();
+  private captionsSeen = -1;
 
   constructor(
     private readonly root: HTMLElement,
@@ -81,12 +88,27 @@ export class Overlay {
     this.widgets.clear();
     this.loose.clear();
     this.decorated.clear();
+    this.videos.clear();
   }
 
   update(changes: Changes): void {
     for (const id of changes.removed) this.drop(id);
-    for (const id of changes.touched) this.refresh(id);
-    for (const id of this.decorated) if (!changes.touched.has(id)) this.refresh(id);
+    // The captions the page adds read the interface's own texts and the
+    // game's play figures: while neither changes (the world moves, the
+    // interface stands), they stay as they are.
+    let recaption = changes.structure || this.captions.revision !== this.captionsSeen;
+    this.captionsSeen = this.captions.revision;
+    for (const id of changes.touched) {
+      if (this.model.component(id, "VideoPlayer")) this.videos.add(id);
+      else this.videos.delete(id);
+      if (!recaption && this.model.component(id, "ScreenPlacement")) recaption = true;
+      this.refresh(id);
+    }
+    if (recaption)
+      for (const id of this.decorated) {
+        const shown = this.widgets.get(id)?.element.hidden === false;
+        if (shown && !changes.touched.has(id)) this.refresh(id);
+      }
     if (changes.structure) this.reorder();
   }
 
@@ -97,9 +119,9 @@ export class Overlay {
 
   // Whether any video plays (the game's sound is muted meanwhile).
   videoPlaying(): boolean {
-    for (const node of this.model.nodes.values()) {
-      const v = node.state.components.find((c) => c.type === "VideoPlayer");
-      if (v && v.enabled && v.state?.playing === true && this.model.activeInHierarchy(node.state.id)) return true;
+    for (const id of this.videos) {
+      const v = this.model.component(id, "VideoPlayer");
+      if (v && v.enabled && v.state?.playing === true && this.model.activeInHierarchy(id)) return true;
     }
     return false;
   }
@@ -110,6 +132,7 @@ export class Overlay {
     this.loose.get(id)?.remove();
     this.loose.delete(id);
     this.decorated.delete(id);
+    this.videos.delete(id);
   }
 
   private refresh(id: number, force = false): void {
@@ -129,13 +152,13 @@ export class Overlay {
     const path = this.model.path(id);
     const rawText = text ? String(field(text, "text", "")) : "";
     const decoration = this.captions.of(path, rawText);
-    const signature = JSON.stringify([node.state.components, node.state.active, decoration ?? null]);
+    const decorationKey = decoration ? JSON.stringify(decoration) : "";
     let w = this.widgets.get(id);
     if (!w) {
       const element = document.createElement("div");
       element.className = "ui";
       element.dataset.id = String(id);
-      w = { element, signature: "" };
+      w = { element, decoration: "" };
       this.widgets.set(id, w);
       this.root.appendChild(element);
       if (decorated(path)) this.decorated.add(id);
@@ -157,8 +180,10 @@ export class Overlay {
     e.dataset.path = path;
     e.hidden = !this.model.activeInHierarchy(id);
     const box = this.place(id, e, placement);
-    if (!force && w.signature === signature) return;
-    w.signature = signature;
+    if (!force && w.seen === node.state.components && w.active === node.state.active && w.decoration === decorationKey) return;
+    w.seen = node.state.components;
+    w.active = node.state.active;
+    w.decoration = decorationKey;
 
     e.classList.toggle("ui-button", button !== undefined);
     e.classList.toggle("locked", button !== undefined && !(button.enabled && field(button, "interactable", true)));

@@ -30,11 +30,14 @@ export class SceneModel {
   roots: number[] = [];
   // World placements worked out since the last change of the scene.
   private readonly placements = new Map<number, Placement>();
+  // Paths looked up since the tree or a name last changed.
+  private readonly paths = new Map<string, number | undefined>();
 
   reset(scene: SceneMessage): Changes {
     this.nodes.clear();
     this.roots = [];
     this.placements.clear();
+    this.paths.clear();
     for (const o of scene.objects) this.insert(o);
     return { touched: new Set(this.nodes.keys()), removed: [], structure: true };
   }
@@ -49,6 +52,7 @@ export class SceneModel {
     for (const change of delta.objects ?? []) {
       const node = this.nodes.get(change.id);
       if (node) {
+        if (change.name !== undefined && change.name !== node.state.name) this.paths.clear();
         Object.assign(node.state, change);
       } else if (change.components !== undefined && change.name !== undefined) {
         this.insert(change as ObjectState);
@@ -100,6 +104,13 @@ export class SceneModel {
   }
 
   find(path: string): number | undefined {
+    if (this.paths.has(path)) return this.paths.get(path);
+    const found = this.lookUp(path);
+    this.paths.set(path, found);
+    return found;
+  }
+
+  private lookUp(path: string): number | undefined {
     let level = this.roots;
     let found: number | undefined;
     for (const name of path.split("/").filter((p) => p.length > 0)) {
@@ -146,6 +157,7 @@ export class SceneModel {
   }
 
   private insert(o: ObjectState): void {
+    this.paths.clear();
     this.nodes.set(o.id, { state: o, children: [] });
     const parent = o.parent === null ? undefined : this.nodes.get(o.parent);
     if (parent) parent.children.push(o.id);
@@ -155,6 +167,7 @@ export class SceneModel {
   private remove(id: number, removed: number[]): boolean {
     const node = this.nodes.get(id);
     if (!node) return false;
+    this.paths.clear();
     for (const child of [...node.children]) this.remove(child, removed);
     this.nodes.delete(id);
     removed.push(id);

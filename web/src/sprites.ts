@@ -13,32 +13,48 @@ export function spriteUrl(name: string): string | undefined {
   return urls.get(name);
 }
 
-// A picture for the 3D scene; the part past `fill` (from the left) is faded,
-// as a partly filled image shows. The texture fills in once the file loads.
-export function spriteTexture(name: string, fill: number): THREE.CanvasTexture | undefined {
+// The pictures loaded so far, by file: a picture drawn again (a bar that
+// fills) does not load its file again.
+const loaded = new Map<string, HTMLImageElement>();
+// What each canvas is to show once its picture has loaded.
+const wanted = new WeakMap<HTMLCanvasElement, { picture: HTMLImageElement; fill: number; texture: THREE.Texture }>();
+
+// A picture for the 3D scene, drawn anew on its canvas now or once its file
+// has loaded (then its texture is marked for upload): the part past `fill`
+// (from the left) is faded, as a partly filled image shows. False when the
+// name has no picture.
+export function drawSprite(canvas: HTMLCanvasElement, texture: THREE.Texture, name: string, fill: number): boolean {
   const url = spriteUrl(name);
-  if (!url) return undefined;
-  const canvas = document.createElement("canvas");
-  canvas.width = canvas.height = 128;
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  const picture = new Image();
-  picture.onload = () => {
-    const ctx = canvas.getContext("2d")!;
-    const f = Math.max(0, Math.min(1, fill));
-    ctx.globalAlpha = f < 1 ? 0.35 : 1;
+  if (!url) return false;
+  if (canvas.width !== 128 || canvas.height !== 128) canvas.width = canvas.height = 128;
+  let picture = loaded.get(url);
+  if (!picture) {
+    picture = new Image();
+    picture.src = url;
+    loaded.set(url, picture);
+  }
+  wanted.set(canvas, { picture, fill, texture });
+  if (picture.complete && picture.naturalWidth > 0) paint(canvas, picture);
+  else picture.addEventListener("load", () => paint(canvas, picture), { once: true });
+  return true;
+}
+
+function paint(canvas: HTMLCanvasElement, picture: HTMLImageElement): void {
+  const want = wanted.get(canvas);
+  if (!want || want.picture !== picture) return;
+  const ctx = canvas.getContext("2d")!;
+  ctx.clearRect(0, 0, 128, 128);
+  const f = Math.max(0, Math.min(1, want.fill));
+  ctx.globalAlpha = f < 1 ? 0.35 : 1;
+  ctx.drawImage(picture, 0, 0, 128, 128);
+  ctx.globalAlpha = 1;
+  if (f < 1 && f > 0) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(0, 0, 128 * f, 128);
+    ctx.clip();
     ctx.drawImage(picture, 0, 0, 128, 128);
-    if (f < 1 && f > 0) {
-      ctx.globalAlpha = 1;
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(0, 0, 128 * f, 128);
-      ctx.clip();
-      ctx.drawImage(picture, 0, 0, 128, 128);
-      ctx.restore();
-    }
-    texture.needsUpdate = true;
-  };
-  picture.src = url;
-  return texture;
+    ctx.restore();
+  }
+  want.texture.needsUpdate = true;
 }

@@ -14,11 +14,20 @@ export interface TextImage {
 // A label drawn on a canvas, for sprites in the 3D scene. `background` null
 // leaves it transparent with an outline so it reads on anything.
 export function textTexture(source: string, color: string, background: string | null): TextImage {
+  const canvas = document.createElement("canvas");
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.anisotropy = 4;
+  return { texture, ...drawText(canvas, source, color, background) };
+}
+
+// Draws a label anew on its canvas (a label whose text changes keeps its
+// canvas and texture: the caller marks the texture for upload).
+export function drawText(canvas: HTMLCanvasElement, source: string, color: string, background: string | null): Omit<TextImage, "texture"> {
   const lines = parseRichText(source);
   const fontPx = 64;
   const pad = background ? 24 : 12;
   const lineHeight = fontPx * 1.2;
-  const canvas = document.createElement("canvas");
   const ctx = canvas.getContext("2d")!;
   const font = (bold: boolean, italic: boolean) =>
     `${italic ? "italic " : ""}${bold ? "900" : "800"} ${fontPx}px ${FONT_STACK}`;
@@ -30,8 +39,12 @@ export function textTexture(source: string, color: string, background: string | 
     }, 0),
   );
   for (const w of widths) width = Math.max(width, w);
-  canvas.width = Math.max(8, Math.ceil(width + pad * 2));
-  canvas.height = Math.max(8, Math.ceil(lines.length * lineHeight + pad * 2));
+  const [cw, ch] = [Math.max(8, Math.ceil(width + pad * 2)), Math.max(8, Math.ceil(lines.length * lineHeight + pad * 2))];
+  // A new size clears the canvas and its drawing state; the same size is cleared here.
+  if (canvas.width !== cw || canvas.height !== ch) {
+    canvas.width = cw;
+    canvas.height = ch;
+  } else ctx.clearRect(0, 0, cw, ch);
   if (background) {
     ctx.fillStyle = background;
     const r = Math.min(canvas.height / 2, 32);
@@ -62,10 +75,7 @@ export function textTexture(source: string, color: string, background: string | 
       x += ctx.measureText(run.text).width;
     }
   });
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
-  return { texture, aspect: canvas.width / canvas.height, lines: lines.length, pixelHeight: canvas.height, pixelWidth: canvas.width, pad };
+  return { aspect: canvas.width / canvas.height, lines: lines.length, pixelHeight: canvas.height, pixelWidth: canvas.width, pad };
 }
 
 // Stripes for a surface the game scrolls (conveyor belts), in the colour its
@@ -103,12 +113,12 @@ export function dotTexture(color: string): THREE.CanvasTexture {
 }
 
 // A sprite's stand-in picture: a rounded tile in its colour, filled from
-// the left by `fill` (a bar when less than full).
-export function pictureTexture(color: string, fill: number): THREE.CanvasTexture {
-  const canvas = document.createElement("canvas");
-  canvas.width = 128;
-  canvas.height = 128;
+// the left by `fill` (a bar when less than full), drawn anew on its canvas
+// (a bar that fills keeps it).
+export function drawPicture(canvas: HTMLCanvasElement, color: string, fill: number): void {
+  if (canvas.width !== 128 || canvas.height !== 128) canvas.width = canvas.height = 128;
   const ctx = canvas.getContext("2d")!;
+  ctx.clearRect(0, 0, 128, 128);
   ctx.save();
   ctx.beginPath();
   ctx.roundRect(0, 0, 128, 128, 20);
@@ -122,7 +132,4 @@ export function pictureTexture(color: string, fill: number): THREE.CanvasTexture
   ctx.fillStyle = color;
   ctx.fillRect(0, 0, 128 * Math.max(0, Math.min(1, fill)), 128);
   ctx.restore();
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  return texture;
 }

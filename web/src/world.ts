@@ -1,17 +1,17 @@
 import * as THREE from "three";
-import { milestoneCaption } from "./captions";
+import { milestoneCaption, signPrice } from "./captions";
 import type { ComponentState, Vec3 } from "./protocol";
 import type { Changes, SceneModel } from "./sceneModel";
 import { css, parseColor, spriteColor, tint } from "./palette";
 import { cssColor } from "./richText";
-import { spriteTexture } from "./sprites";
-import { dotTexture, pictureTexture, stripeTexture, textTexture } from "./textTexture";
+import { drawSprite, spriteUrl } from "./sprites";
+import { dotTexture, drawPicture, drawText, stripeTexture, textTexture } from "./textTexture";
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
 import { Batches } from "./models/Batches";
 import { materials } from "./models/kit";
 import { mainStorage } from "./models/places";
-import { badgeSign, buttonSign, namePlate } from "./models/signs";
+import { badgeSign, buttonSign, namePlate, reasonTag } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
 import { clock } from "./juice/clock";
 
@@ -31,6 +31,17 @@ const WORLD_FONT = 0.02;
 const FOLLOW = 14;
 // Further than this in one frame is a jump, not a move.
 const JUMP = 4;
+// How often the signs' reasons are looked at again (they follow the money), in ms.
+const REASONS_EVERY = 250;
+// A reason tag's letters for a sign's caption's, at most so high (world
+// units: a large sign's tag stays a tag), and how much of the tag lies over
+// the sign's edge.
+const REASON_FONT = 1;
+const REASON_FONT_MOST = 0.3;
+const REASON_OVERLAP = 0.25;
+// A press on a sign that cannot be used shakes it, this long (ms) and far.
+const SHAKE_MS = 320;
+const SHAKE = 0.09;
 // World pictures that a model draws instead: a pile's and a shelf's stages.
 const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
 
@@ -67,6 +78,8 @@ interface Visual {
   label?: THREE.Sprite | THREE.Mesh;
   model?: Model;
   signature: string;
+  // The components it was last drawn from.
+  seen?: ComponentState[];
   baseScale: THREE.Vector3;
   stripes?: THREE.Texture;
   // Where the scene puts it; the group follows smoothly.
@@ -78,11 +91,21 @@ interface Visual {
   triggerAt: number;
   badge: boolean;
   release?: () => void;
+  // Why a sign cannot be used now, on a tag at its edge (captions.ts says
+  // why), and when a press on it last shook it.
+  reason?: THREE.Sprite;
+  reasonText: string;
+  shookAt: number;
+}
+
+// What tells the world why a sign cannot be used now.
+export interface SignReasons {
+  sign(path: string): { reason?: string; missing?: string; brief?: string } | undefined;
 }
 
 // Where a label's letters lie in its picture: the share of each side that is
 // margin, and the share of the letters' height that is one line's font size.
-type InkKind = "label" | "sign" | "name";
+type InkKind = "label" | "sign" | "name" | "reason";
 type Box = { left: number; top: number; right: number; bottom: number };
 interface Ink {
   text: string;
@@ -101,7 +124,14 @@ function inkOf(text: string, image: { pad: number; pixelWidth: number; pixelHeig
 // facing the camera.
 interface Widget {
   sprite: THREE.Sprite;
+  // What it is drawn on, again whenever its contents change.
+  canvas: HTMLCanvasElement;
+  // The kind of picture it is (a text, a named picture, a plain tile): a
+  // widget that changes kind is built anew.
+  look: string;
   signature: string;
+  // The components it was last drawn from.
+  seen?: ComponentState[];
   target: THREE.Vector3;
   placed: boolean;
   born: number;
@@ -117,6 +147,14 @@ export interface Pick {
 }
 
 const PALETTE_SHELF = "#d9924a";
+
+// The kind of picture a world text or image is drawn as.
+function widgetLook(text: ComponentState | undefined, image: ComponentState | undefined): string {
+  if (text && field(text, "text", "").length > 0) return "text";
+  if (!image) return "none";
+  const sprite = field(image, "sprite", "");
+  return spriteUrl(sprite) ? `picture:${sprite}` : "tile";
+}
 
 function paperTexture(color: string, round: boolean): () => THREE.Texture {
   return () => {
@@ -188,6 +226,9 @@ export class World {
   // badges or popping labels, and the camera goes straight to where the game
   // puts it instead of gliding after it.
   calm = false;
+  // Says why a sign cannot be used (the interface's captions).
+  reasons: SignReasons | undefined;
+  private reasonsAt = -Infinity;
   private readonly emitters = new Map<number, number>(); // id → particles owed
   private readonly particles: Particles;
   private readonly looks = new Map<number, Look>();
@@ -287,6 +328,7 @@ export class World {
   private redraw(): void {
     for (const v of this.visuals.values()) v.signature = "";
     for (const w of this.widgets.values()) w.signature = "";
+    for (const o of [...this.visuals.values(), ...this.widgets.values()]) o.seen = undefined;
     for (const id of [...this.visuals.keys(), ...this.widgets.keys()]) {
       this.updateVisual(id);
       this.updateWidget(id);
@@ -335,6 +377,7 @@ export class World {
       this.updateEmitter(id);
     }
     if (changes.structure) this.boundsDirty = true;
+    this.updateReasons(changes.structure);
   }
 
   // Builds what shows and was left for later (before the page is asked
@@ -486,6 +529,7 @@ export class World {
       const speed = dt > 0 ? moved.length() / dt : 0;
       v.speed += (speed - v.speed) * Math.min(1, dt * 8);
       if (speed > 0.2) v.heading = Math.atan2(moved.x, moved.z);
+      if (v.shookAt > -Infinity) this.shake(v);
       if (v.badge && this.calm) {
         v.group.scale.copy(v.baseScale);
       } else if (v.badge) {
@@ -661,8 +705,9 @@ export class World {
   // for the ones at least partly on screen. For tests: labels that cover
   // each other cannot be read.
   // `font` is a line's font size as drawn there, in window pixels; a sign's
-  // `hit` is where a tap presses it.
-  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; font: number; box: Box; hit?: Box }[] {
+  // `hit` is where a tap presses it, its `reason` why it cannot be used now
+  // (on its tag, a label of its own, or on the sign itself).
+  labelBoxes(rect: DOMRect): { id: number; text: string; lines: number; kind: InkKind; font: number; box: Box; hit?: Box; reason?: string }[] {
     this.buildUnseen();
     this.camera.updateMatrixWorld();
     this.fitTapAreas(rect);
@@ -712,11 +757,13 @@ export class World {
       const box = boxOf(o, ink);
       if (!box || box.right < rect.left || box.left > rect.right || box.bottom < rect.top || box.top > rect.bottom) return;
       const tap = hit && boxOf(hit, { x: 0, y: 0 });
-      out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, font: (box.bottom - box.top) * ink.font, box, ...(tap && { hit: tap }) });
+      const reason = ink.kind === "sign" ? this.visuals.get(id)?.reasonText : undefined;
+      out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, font: (box.bottom - box.top) * ink.font, box, ...(tap && { hit: tap }), ...(reason && { reason }) });
     };
     for (const [id, v] of this.visuals) {
       add(id, v.label);
       if (v.body instanceof THREE.Sprite) add(id, v.body, v.hit);
+      add(id, v.reason);
     }
     for (const [id, w] of this.widgets) add(id, w.sprite);
     return out;
@@ -783,13 +830,17 @@ export class World {
     }
     const shown = view.enabled && this.model.activeInHierarchy(id);
     const material = this.model.component(id, "MaterialView");
-    const signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     let visual = this.visuals.get(id);
-    if (!visual || visual.signature !== signature) {
-      this.dropVisual(id);
-      if (!now && this.later(id, shown, field<number[]>(view, "size", [1, 1, 1]))) return;
-      visual = this.build(id, view, material);
-      this.visuals.set(id, visual);
+    // Components the delta left alone are the ones drawn already.
+    if (!visual || visual.seen !== node.state.components) {
+      const signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
+      if (!visual || visual.signature !== signature) {
+        this.dropVisual(id);
+        if (!now && this.later(id, shown, field<number[]>(view, "size", [1, 1, 1]))) return;
+        visual = this.build(id, view, material);
+        this.visuals.set(id, visual);
+      }
+      visual.seen = node.state.components;
     }
     if (visual.stripes && material) {
       const offset = field<number[]>(material, "textureOffset", [0, 0]);
@@ -798,7 +849,7 @@ export class World {
     const wasVisible = visual.group.visible;
     visual.group.visible = shown;
     if (!wasVisible && visual.group.visible) visual.placed = false;
-    this.dimIfLocked(id, visual.body);
+    this.dimIfLocked(id, visual.body, visual.reasonText !== "");
     visual.target.copy(toThree(this.model.worldPosition(id)));
     if (!visual.placed) visual.group.position.copy(visual.target);
     visual.group.rotation.copy(eulerOf(node.state.rotation));
@@ -827,6 +878,8 @@ export class World {
       trigger: "",
       triggerAt: 0,
       badge: false,
+      reasonText: "",
+      shookAt: -Infinity,
     };
     visual.signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     const rgb = new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`);
@@ -840,15 +893,19 @@ export class World {
       // away from the count and price beside it.
       const caption = milestoneCaption(this.model.path(id));
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
-      const image = buttonSign(caption ? `${caption} ${label}` : label, term, `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`);
-      const body = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
+      const body = new THREE.Sprite(new THREE.SpriteMaterial({ transparent: true, depthTest: false }));
       body.renderOrder = 15;
-      const h = (size[1] || 1) * SIGN_HEIGHT;
-      const w = Math.max(size[0] || 1, h * image.aspect * 0.85);
-      body.scale.set(w, h, 1);
-      if (caption) body.center.set(1 - (size[0] || 1) / 2 / w, 0.5);
+      body.userData.sign = {
+        text: caption ? `${caption} ${label}` : label,
+        caption,
+        term,
+        color: `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`,
+        size: [size[0] || 1, size[1] || 1],
+        leftward: caption !== "",
+      };
+      this.drawSign(body);
       // The whole sign is what a finger aims at, and at least a finger's breadth.
-      body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: image.font };
+      body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: body.userData.font };
       visual.body = body;
       visual.hit = new THREE.Sprite(hitSpriteMaterial);
       visual.hit.userData.id = id;
@@ -986,14 +1043,104 @@ export class World {
     return mesh;
   }
 
-  // A control that may not be pressed shows faded.
-  private dimIfLocked(id: number, body: THREE.Object3D | undefined): void {
+  // A control that may not be pressed, or that says why it cannot be used
+  // now, shows faded.
+  private dimIfLocked(id: number, body: THREE.Object3D | undefined, held = false): void {
     const button = this.model.component(id, "Button");
     if (!button || !body) return;
     const m = (body as THREE.Mesh).material as THREE.Material;
     const locked = !(button.enabled && field(button, "interactable", true));
     m.transparent = true;
-    m.opacity = locked ? 0.45 : 1;
+    // One that says why stays readable under its tag.
+    m.opacity = locked ? 0.45 : held ? 0.75 : 1;
+  }
+
+  // Each sign's reason, looked at again a few times a second (or at once
+  // when the scene's tree changed): a tag drawn anew when it says something
+  // else, the sign faded while it has one.
+  private updateReasons(now: boolean): void {
+    const t = performance.now();
+    if (!this.reasons || (!now && t - this.reasonsAt < REASONS_EVERY)) return;
+    this.reasonsAt = t;
+    for (const [id, v] of this.visuals) {
+      if (!v.hit || !(v.body instanceof THREE.Sprite)) continue;
+      const path = this.model.path(id);
+      const d = v.group.visible ? this.reasons.sign(path) : undefined;
+      const text = d?.reason ?? "";
+      if (text === v.reasonText) continue;
+      this.dropReason(v);
+      v.reasonText = text;
+      // A sign with little room round it wears the brief reason on itself;
+      // the others a tag at their edge.
+      if (v.body.userData.sign?.leftward) this.drawSign(v.body, text ? { text: d?.brief ?? text, missing: d?.missing } : undefined);
+      else if (text) v.reason = this.reasonSprite(id, path, v.body, text, d?.missing);
+      this.dimIfLocked(id, v.body, text !== "");
+    }
+  }
+
+  // A sign's picture, drawn anew when its reason changes: the button with its
+  // caption, and the reason on it when given (on a milestone slot's, in the
+  // place of its "+").
+  private drawSign(body: THREE.Sprite, reason?: { text: string; missing?: string }): void {
+    const sign = body.userData.sign as { text: string; caption: string; term: string; color: string; size: [number, number]; leftward: boolean };
+    const image = buttonSign(reason && sign.caption ? sign.caption : sign.text, sign.term, sign.color, reason);
+    body.material.map?.dispose();
+    body.material.map = image.texture;
+    body.material.needsUpdate = true;
+    const h = sign.size[1] * SIGN_HEIGHT;
+    const w = Math.max(sign.size[0], h * image.aspect * 0.85);
+    body.scale.set(w, h, 1);
+    // A milestone slot's sign grows to the left, away from the count and
+    // price beside it.
+    if (sign.leftward) body.center.set(1 - sign.size[0] / 2 / w, 0.5);
+    body.userData.font = image.font;
+  }
+
+  // The tag on a sign's edge, its middle over the sign's: on the top edge,
+  // or the bottom one when the sign's price stands above it.
+  private reasonSprite(id: number, path: string, body: THREE.Sprite, text: string, missing: string | undefined): THREE.Sprite {
+    const image = reasonTag(text, missing);
+    const tag = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
+    tag.renderOrder = (body.renderOrder || 15) + 1;
+    const [w, h] = [body.scale.x, body.scale.y];
+    const signFont = ((body.userData.ink as Ink | undefined)?.font ?? 0.5) * h;
+    const th = Math.min(signFont * REASON_FONT, REASON_FONT_MOST) / image.font;
+    const tw = th * image.aspect;
+    tag.scale.set(tw, th, 1);
+    const priceId = this.model.find(signPrice(path) ?? "");
+    const below = priceId !== undefined && this.model.worldPosition(priceId)[1] > this.model.worldPosition(id)[1] + 0.1;
+    const edge = h / 2 - REASON_OVERLAP * th;
+    tag.center.set(0.5 - ((0.5 - body.center.x) * w) / tw, below ? 1 + edge / th : -edge / th);
+    tag.userData.ink = { text, lines: 1, x: 0, y: 0, kind: "reason", font: image.font };
+    this.visuals.get(id)!.group.add(tag);
+    return tag;
+  }
+
+  private dropReason(v: Visual): void {
+    if (!v.reason) return;
+    v.reason.removeFromParent();
+    v.reason.material.map?.dispose();
+    v.reason.material.dispose();
+    v.reason = undefined;
+  }
+
+  // A press that lands on a sign: one that cannot be used now shakes, its
+  // reason on it (the press still goes to the game, which decides and says why).
+  pressed(id: number): void {
+    const v = this.visuals.get(id);
+    if (!v || this.calm) return;
+    const button = this.model.component(id, "Button");
+    const locked = button !== undefined && !(button.enabled && field(button, "interactable", true));
+    if (v.reasonText || locked) v.shookAt = performance.now();
+  }
+
+  // The sign and its tag swing side to side while a refused press shakes them.
+  private shake(v: Visual): void {
+    const age = (performance.now() - v.shookAt) / SHAKE_MS;
+    const x = age < 1 ? Math.sin(age * Math.PI * 6) * SHAKE * (1 - age) : 0;
+    if (v.body) v.body.position.x = x;
+    if (v.reason) v.reason.position.x = x;
+    if (age >= 1) v.shookAt = -Infinity;
   }
 
   private updateWidget(id: number, now = false): void {
@@ -1004,15 +1151,27 @@ export class World {
       return;
     }
     const shown = this.model.activeInHierarchy(id) && (text?.enabled === true || image?.enabled === true);
-    const signature = JSON.stringify([text?.fields, text?.enabled, image?.fields, image?.enabled]);
+    const components = this.model.get(id)!.state.components;
     let w = this.widgets.get(id);
-    if (!w || w.signature !== signature) {
+    const signature = w?.seen === components ? w.signature : JSON.stringify([text?.fields, text?.enabled, image?.fields, image?.enabled]);
+    const look = widgetLook(text, image);
+    if (!w || w.look !== look) {
       this.dropWidget(id);
       if (!now && this.later(id, shown, [1, 1, 1])) return;
       w = this.buildWidget(id, text, image);
+      w.look = look;
       w.signature = signature;
       this.widgets.set(id, w);
+    } else if (w.signature !== signature) {
+      // The same kind of picture with new contents (a count, a bar that
+      // fills): drawn again on its own canvas, not built anew.
+      const before = w.sprite.userData.ink?.text;
+      this.paintWidget(w, text, image);
+      w.signature = signature;
+      // A label with a new text pops, as a new label does.
+      if (w.sprite.userData.ink?.text !== before) w.born = clock.t;
     }
+    w.seen = components;
     const s = this.model.worldScale(id);
     w.target.copy(toThree(this.model.worldPosition(id)));
     if (!w.sprite.visible && shown) w.placed = false;
@@ -1033,32 +1192,15 @@ export class World {
   }
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
-    let texture: THREE.Texture;
-    let ink: Ink | undefined;
-    let width = 1;
-    let height = 1;
-    const sprite = image ? field(image, "sprite", "") : "";
-    const picture = image ? tint(sprite ? spriteColor(sprite) : { r: 255, g: 255, b: 255, a: 255 }, parseColor(image.fields.color)) : null;
-    const content = text ? field(text, "text", "") : "";
-    if (text && content.length > 0) {
-      const color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
-      const image2 = textTexture(content, color, picture && image?.enabled ? css(picture) : null);
-      texture = image2.texture;
-      ink = inkOf(content, image2);
-      height = (image2.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
-      width = height * image2.aspect;
-    } else if (picture) {
-      texture = spriteTexture(sprite, field(image, "fillAmount", 1)) ?? pictureTexture(css(picture), field(image, "fillAmount", 1));
-    } else {
-      texture = textTexture(" ", "#000", null).texture;
-      width = height = 0.01;
-    }
-    const material = new THREE.SpriteMaterial({ map: texture, transparent: true, depthTest: false });
+    const canvas = document.createElement("canvas");
+    const material = new THREE.SpriteMaterial({ transparent: true, depthTest: false });
     const s = new THREE.Sprite(material);
     s.renderOrder = 20;
-    s.userData = { id, width, height, ink };
+    s.userData = { id, width: 1, height: 1 };
     this.scene.add(s);
-    const w: Widget = { sprite: s, signature: "", target: new THREE.Vector3(), placed: false, born: clock.t, stage: -1 };
+    const w: Widget = { sprite: s, canvas, look: "", signature: "", target: new THREE.Vector3(), placed: false, born: clock.t, stage: -1 };
+    this.paintWidget(w, text, image);
+    const sprite = image ? field(image, "sprite", "") : "";
     // The shop's stock picture is drawn as shelves that fill.
     const staged = STAGE_PICTURE.exec(sprite);
     if (staged && staged[1] === "shelf") {
@@ -1067,6 +1209,56 @@ export class World {
       this.scene.add(w.model.root);
     }
     return w;
+  }
+
+  // Draws a world text or picture on its widget's canvas: a text (on its
+  // picture's colour when both show), the picture the sprite names, or a
+  // plain tile filled as far as the image is.
+  private paintWidget(w: Widget, text: ComponentState | undefined, image: ComponentState | undefined): void {
+    const material = w.sprite.material;
+    const { width: oldW, height: oldH } = w.canvas;
+    let texture = material.map as THREE.CanvasTexture | null;
+    if (!texture) {
+      texture = new THREE.CanvasTexture(w.canvas);
+      texture.colorSpace = THREE.SRGBColorSpace;
+      texture.anisotropy = 4;
+    }
+    let ink: Ink | undefined;
+    let width = 1;
+    let height = 1;
+    const sprite = image ? field(image, "sprite", "") : "";
+    const picture = image ? tint(sprite ? spriteColor(sprite) : { r: 255, g: 255, b: 255, a: 255 }, parseColor(image.fields.color)) : null;
+    const content = text ? field(text, "text", "") : "";
+    if (text && content.length > 0) {
+      const color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
+      const drawn = drawText(w.canvas, content, color, picture && image?.enabled ? css(picture) : null);
+      ink = inkOf(content, drawn);
+      height = (drawn.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
+      width = height * drawn.aspect;
+    } else if (picture) {
+      const fill = field(image, "fillAmount", 1);
+      if (!drawSprite(w.canvas, texture, sprite, fill)) drawPicture(w.canvas, css(picture), fill);
+    } else {
+      drawText(w.canvas, " ", "#000", null);
+      width = height = 0.01;
+    }
+    // The texture's storage keeps the size it was first given: a canvas of
+    // a new size takes a new texture.
+    if (material.map && (w.canvas.width !== oldW || w.canvas.height !== oldH)) {
+      const fresh = new THREE.CanvasTexture(w.canvas);
+      fresh.colorSpace = THREE.SRGBColorSpace;
+      fresh.anisotropy = 4;
+      texture.dispose();
+      texture = fresh;
+      // A picture still loading draws on the new texture.
+      if (!(text && content.length > 0) && picture) drawSprite(w.canvas, texture, sprite, field(image, "fillAmount", 1));
+    }
+    texture.needsUpdate = true;
+    if (material.map !== texture) {
+      material.map = texture;
+      material.needsUpdate = true;
+    }
+    Object.assign(w.sprite.userData, { width, height, ink });
   }
 
   private dropWidget(id: number): void {
@@ -1086,6 +1278,7 @@ export class World {
     const v = this.visuals.get(id);
     if (!v) return;
     this.scene.remove(v.group);
+    this.dropReason(v);
     v.release?.();
     if (v.model) disposeModel(v.model.root);
     for (const o of [v.body, v.label]) {

@@ -12,6 +12,7 @@ import {
   hasScene,
   localIso,
   openPage,
+  panTo,
   screenshot,
   startGame,
   tapObject,
@@ -637,6 +638,46 @@ for (const language of ["en-US", "ru-RU"]) {
     }
   });
 }
+
+// A world sign the money cannot pay: dimmed, it says why, in the
+// interface's words (the price less the money shown; a milestone slot's
+// sign, with little room round it, wears "(coin) 700 more"), and a press on
+// it is answered with the reason on the HUD, buying nothing. The world
+// check above keeps the reasons legible.
+test("a dimmed world sign says why, and a press on it answers with the reason", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-reasons-"));
+  const save = join(dir, "save.db");
+  execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
+    input: ["TutorialDone", "Tutorial"].map((key) => `store set ${key} int 1\n`).join("") + "store set _money string 200\nstart\nquit\n",
+  });
+  const game = await startGame({ save });
+  try {
+    const { page, context, errors } = await openPage(browser, game.url, { width: 390, height: 844 });
+    await waitOnScreen(page, MACHINE);
+    await pressUi(page, "/Ui/Windows/Daily/Close");
+    await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+    const SLOT = "/Shop/Milestones/Buy2";
+    await panTo(page, SLOT);
+    await worldAtRest(page);
+    const money = await textOf(page, MONEY);
+    const sign = (await page.evaluate(() => window.dulcora.worldLabels())).find((l) => l.path === SLOT && l.kind === "sign");
+    const missing = /^Need (\S+) more$/.exec(sign?.reason ?? "")?.[1];
+    assert.ok(missing, `the sign says "${sign?.reason}"`);
+    const point = await aimAt(page, SLOT);
+    await page.mouse.click(point.x, point.y);
+    await ui(page, "/Ui/Notice").waitFor({ state: "visible" });
+    // The page's reckoning and the game's agree.
+    assert.equal((await ui(page, "/Ui/Notice").innerText()).trim(), `Not enough money, need ${missing}`);
+    assert.equal(await textOf(page, "/Shop/Milestones/Count2"), "0");
+    assert.equal(await textOf(page, MONEY), money);
+    await screenshot(page, "world-sign-reason");
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
 
 // The browser's Notification, stubbed: what the page shows and asks is
 // recorded in the page. `hidden` stands for a tab in the background.

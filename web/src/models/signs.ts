@@ -112,17 +112,21 @@ function shade(color: string, k: number): string {
 
 // A control standing in the world, drawn as a chunky button: a darker rim
 // under it, a sheen on top, an icon for what it does and a bold white caption.
-export function buttonSign(label: string, term: string, color: string): SignImage {
+// A reason given goes on the button, after the caption, as a red pill at the
+// caption's size.
+export function buttonSign(label: string, term: string, color: string, reason?: { text: string; missing?: string }): SignImage {
   const text = plain(label);
   const glyph = glyphFor(term, text);
   const fontPx = 72;
   const canvas = document.createElement("canvas");
   const ctx = canvas.getContext("2d")!;
+  const h = 128;
+  const pillH = 100;
+  const pill = reason ? reasonWidth(ctx, reason.text, reason.missing, fontPx, pillH) + 12 : 0;
   ctx.font = `900 ${fontPx}px ${FONT_STACK}`;
   const textW = ctx.measureText(text).width;
   const icon = glyph === "none" ? 0 : fontPx * 1.1;
-  const h = 128;
-  const w = Math.max(h * 1.2, Math.ceil(textW + icon + 64));
+  const w = Math.max(h * 1.2, Math.ceil(textW + icon + 64 + pill));
   canvas.width = w;
   canvas.height = h + 12;
   const r = h / 2.4;
@@ -145,7 +149,7 @@ export function buttonSign(label: string, term: string, color: string): SignImag
   ctx.beginPath();
   ctx.roundRect(14, 8, w - 28, h * 0.3, r * 0.6);
   ctx.fill();
-  const x0 = (w - textW - icon) / 2;
+  const x0 = (w - textW - icon - pill) / 2;
   if (icon) drawGlyph(ctx, glyph, x0 + icon * 0.42, h / 2 - 4, fontPx * 0.38);
   ctx.font = `900 ${fontPx}px ${FONT_STACK}`;
   ctx.textBaseline = "middle";
@@ -155,6 +159,7 @@ export function buttonSign(label: string, term: string, color: string): SignImag
   ctx.strokeText(text, x0 + icon, h / 2 - 2);
   ctx.fillStyle = "#ffffff";
   ctx.fillText(text, x0 + icon, h / 2 - 2);
+  if (reason) drawReason(ctx, reason.text, reason.missing, fontPx, w - pill - 12, (h - 8 - pillH) / 2, pillH);
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   texture.anisotropy = 4;
@@ -223,4 +228,72 @@ export function badgeSign(label: string): SignImage {
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
   return { texture, aspect: 1, font: 60 / 96 };
+}
+
+// Why a sign cannot be used now, as a red pill with white lettering, the
+// interface's greyed controls' tag: its width at that font, and drawn with
+// its top left corner at (x, y). The amount it names follows a coin.
+function reasonParts(text: string, missing: string | undefined): [string, string, string] {
+  const at = missing ? text.indexOf(missing) : -1;
+  return at < 0 ? [text, "", ""] : [text.slice(0, at), missing!, text.slice(at + missing!.length)];
+}
+
+function reasonWidth(ctx: CanvasRenderingContext2D, text: string, missing: string | undefined, fontPx: number, h: number): number {
+  ctx.font = `800 ${fontPx}px ${FONT_STACK}`;
+  const [before, amount, after] = reasonParts(text, missing);
+  const coin = amount ? fontPx * 0.95 : 0;
+  return Math.ceil(ctx.measureText(before).width + coin + ctx.measureText(amount).width + ctx.measureText(after).width + h * 0.6);
+}
+
+function drawReason(ctx: CanvasRenderingContext2D, text: string, missing: string | undefined, fontPx: number, x0: number, y0: number, h: number): void {
+  const w = reasonWidth(ctx, text, missing, fontPx, h);
+  const lip = Math.round(h * 0.08);
+  ctx.fillStyle = "rgba(90, 10, 10, 0.45)";
+  ctx.beginPath();
+  ctx.roundRect(x0, y0 + lip, w, h - lip, (h - lip) / 2);
+  ctx.fill();
+  ctx.fillStyle = "#c53030";
+  ctx.beginPath();
+  ctx.roundRect(x0, y0, w, h - lip, (h - lip) / 2);
+  ctx.fill();
+  ctx.font = `800 ${fontPx}px ${FONT_STACK}`;
+  ctx.textBaseline = "middle";
+  const [before, amount, after] = reasonParts(text, missing);
+  const coin = amount ? fontPx * 0.95 : 0;
+  const y = y0 + (h - lip) / 2 + fontPx * 0.04;
+  let x = x0 + h * 0.3;
+  ctx.fillStyle = "#ffffff";
+  ctx.fillText(before, x, y);
+  x += ctx.measureText(before).width;
+  if (!amount) return;
+  const r = fontPx * 0.36;
+  ctx.fillStyle = "#ffd166";
+  ctx.beginPath();
+  ctx.arc(x + coin / 2 - fontPx * 0.05, y, r, 0, Math.PI * 2);
+  ctx.fill();
+  ctx.strokeStyle = "#c98a17";
+  ctx.lineWidth = r * 0.28;
+  ctx.beginPath();
+  ctx.arc(x + coin / 2 - fontPx * 0.05, y, r * 0.65, 0, Math.PI * 2);
+  ctx.stroke();
+  x += coin;
+  ctx.fillStyle = "#ffffff";
+  ctx.fillText(amount, x, y);
+  x += ctx.measureText(amount).width;
+  ctx.fillText(after, x, y);
+}
+
+// A sign's reason on a tag of its own, for the sign's edge.
+export function reasonTag(reason: string, missing?: string): SignImage {
+  const fontPx = 44;
+  const h = 60;
+  const canvas = document.createElement("canvas");
+  const ctx = canvas.getContext("2d")!;
+  canvas.width = reasonWidth(ctx, reason, missing, fontPx, h);
+  canvas.height = h;
+  drawReason(ctx, reason, missing, fontPx, 0, 0, h);
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.anisotropy = 4;
+  return { texture, aspect: canvas.width / h, font: fontPx / h };
 }
