@@ -1,5 +1,6 @@
 #include "host/Component.h"
 
+#include "host/Collider.h"
 #include "host/GameObject.h"
 #include "host/Host.h"
 #include "host/Scene.h"
@@ -30,6 +31,11 @@ AppContext& Component::app() const {
 
 void Component::RefreshLive() {
   live_ = enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
+}
+
+void Component::ReadListKinds() {
+  runs_ = HostCallbackRuns();
+  collider_ = TypeName() == Collider::kTypeName;
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -147,13 +147,18 @@ class Component : public std::enable_shared_from_this<Component> {
   static void RunFramesVirtually(Component* const* run, std::size_t count, float dt);
   static void RunPhysicsVirtually(Component* const* run, std::size_t count, float dt);
   void RefreshLive();
+  // What the scene's lists need of the type, asked once when the component
+  // joins its object (the lists are rebuilt often; the type never changes).
+  void ReadListKinds();
   GameObject* object_ = nullptr;
+  HostRuns runs_{};
   std::uint64_t serial_ = 0;
   bool live_ = false;
   bool enabled_ = true;
   bool destroyed_ = false;
   bool created_ = false;
   bool started_ = false;
+  bool collider_ = false;
 };
 
 }  // namespace dulcora

@@ -213,6 +213,7 @@ std::shared_ptr<GameObject> Scene::CloneTree(
     fresh->serial_ = NextSerial();
     fresh->enabled_ = c->enabled_;
     fresh->RefreshLive();
+    fresh->ReadListKinds();
     copy->components_.push_back(fresh);
     comps.emplace_back(c.get(), fresh.get());
   }
@@ -362,7 +363,7 @@ void Scene::CollectLists(GameObject& o) {
     if (c->destroyed_) continue;
     Component* p = c.get();
     live_.push_back(p);
-    const HostRuns runs = p->HostCallbackRuns();
+    const HostRuns runs = p->runs_;
     auto add = [p](std::vector<Component*>& list, std::vector<Run>& cuts, CallbackRun call) {
       if (cuts.empty() || cuts.back().call != call)
         cuts.push_back({call, static_cast<std::uint32_t>(list.size()), 0});
@@ -371,7 +372,7 @@ void Scene::CollectLists(GameObject& o) {
     };
     if (runs.frame != nullptr) add(frame_, frameRuns_, runs.frame);
     if (runs.physics != nullptr) add(physics_, physicsRuns_, runs.physics);
-    if (p->TypeName() == Collider::kTypeName) colliders_.push_back(static_cast<Collider*>(p));
+    if (p->collider_) colliders_.push_back(static_cast<Collider*>(p));
   }
   for (const auto& child : o.children_) CollectLists(*child);
 }
