@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -12,25 +13,30 @@
 namespace dulcora {
 namespace {
 
+// Four floats worked on at once (x, y, z and a spare lane): the bounds of
+// every collider are made at every step.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+F4 Abs(F4 v) {
+  return BitCast<F4>(BitCast<I4>(v) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+
 // How far a volume reaches from its centre. Taken as absolute values, so
 // that odd sizes (negative, inverted) still bound every overlap the exact
 // test can find.
-Vec3 Reach(const Collider::Placed& p) {
+F4 Reach(const Collider::Placed& p) {
   if (!p.box) {
     const float r = std::fabs(p.radius);
-    return {r, r, r};
+    return F4{r, r, r, 0.0f};
   }
-  return {std::fabs(p.size.x * 0.5f), std::fabs(p.size.y * 0.5f), std::fabs(p.size.z * 0.5f)};
-}
-
-float Axis(Vec3 v, int axis) {
-  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+  return Abs(F4{p.size.x, p.size.y, p.size.z, 0.0f} * 0.5f);
 }
 
 // x - x is 0 for a finite x and NaN for an infinite or NaN one.
-bool Finite(Vec3 lo, Vec3 hi) {
-  const Vec3 a = lo - lo, b = hi - hi;
-  return std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z);
+bool Finite(F4 lo, F4 hi) {
+  const F4 d = (lo - lo) + (hi - hi);
+  return std::isfinite(d[0] + d[1] + d[2]);
 }
 
 // Orders floats as unsigned integers do (finite values only; -0 counts as 0).
@@ -71,13 +77,13 @@ void TriggerWorld::Sweep() {
   bodyOf_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Bounds& b = bounds_[order_[i]];
-    sweepLo_[i] = Axis(b.lo, kAxis);
-    sweepHi_[i] = Axis(b.hi, kAxis);
+    sweepLo_[i] = b.lo[kAxis];
+    sweepHi_[i] = b.hi[kAxis];
     // Bounds that meet on an axis: b.lo <= a.hi and a.lo <= b.hi, that is
     // b.lo <= a.hi and -b.hi <= -a.lo (negation is exact). With the near
     // and far sides kept so, one four-wide comparison tests both axes.
-    const float lo1 = Axis(b.lo, kFirst), hi1 = Axis(b.hi, kFirst);
-    const float lo2 = Axis(b.lo, kSecond), hi2 = Axis(b.hi, kSecond);
+    const float lo1 = b.lo[kFirst], hi1 = b.hi[kFirst];
+    const float lo2 = b.lo[kSecond], hi2 = b.hi[kSecond];
     across_[i] = {{lo1, -hi1, lo2, -hi2}, {hi1, -lo1, hi2, -lo2}};
     bodyOf_[i] = b.body;
   }
@@ -100,7 +106,7 @@ void TriggerWorld::SortBounds(int axis) {
   // a sort that would take too long is handed to std::sort.
   const std::size_t n = bounds_.size();
   auto key = [&](std::uint32_t i) {
-    return (static_cast<std::uint64_t>(Ordered(Axis(bounds_[i].lo, axis))) << 32) | i;
+    return (static_cast<std::uint64_t>(Ordered(bounds_[i].lo[axis])) << 32) | i;
   };
   starts_.resize(n);
   if (axis == sortedAxis_ && order_.size() == n) {
@@ -129,8 +135,9 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
   candidates_.clear();
   now_.clear();
   entered_.clear();
-  Vec3 sum{}, sumSquares{};
+  F4 sum{}, sumSquares{};
   const std::size_t count = colliders.size();
+  if (bodies_.capacity() < count) bodies_.reserve(count);
   // Colliders and their objects lie all over the heap: ask for them a few
   // steps ahead, the collider first and its object once the collider is in.
   constexpr std::size_t kAhead = 8;
@@ -140,23 +147,22 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     Collider* c = colliders[k];
     if (!c->live()) continue;
     const auto index = static_cast<std::uint32_t>(bodies_.size());
-    Body& b = bodies_.emplace_back();
-    b.collider = c;
-    b.object = &c->gameObject();
-    b.placed = c->Place();
-    b.trigger = c->isTrigger;
-    const Vec3 at = b.placed.at;
-    const Vec3 reach = Reach(b.placed);
+    const Collider::Placed placed = c->Place();
+    bodies_.push_back({c, &c->gameObject(), placed, c->isTrigger});
+    const F4 at{placed.at.x, placed.at.y, placed.at.z, 0.0f};
+    const F4 reach = Reach(placed);
     // The bounds only propose pairs; the exact test decides. The margin
     // covers rounding in the exact test's own arithmetic.
-    auto margin = [](float x, float r) { return 1e-3f + 1e-5f * (std::fabs(x) + r); };
-    const Vec3 m{margin(at.x, reach.x), margin(at.y, reach.y), margin(at.z, reach.z)};
-    const Vec3 lo = at - reach - m;
-    const Vec3 hi = at + reach + m;
+    const F4 margin = 1e-3f + 1e-5f * (Abs(at) + reach);
+    const F4 lo = at - reach - margin;
+    const F4 hi = at + reach + margin;
     if (Finite(lo, hi)) {
-      bounds_.push_back({lo, hi, index});
-      sum = sum + at;
-      sumSquares = sumSquares + at.Scaled(at);
+      Bounds& b = bounds_.emplace_back();
+      std::memcpy(b.lo, &lo, sizeof lo);
+      std::memcpy(b.hi, &hi, sizeof hi);
+      b.body = index;
+      sum += at;
+      sumSquares += at * at;
     } else {
       unbounded_.push_back(index);
     }
@@ -166,9 +172,9 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
   int axis = 0;
   if (!bounds_.empty()) {
     const float n = static_cast<float>(bounds_.size());
-    const Vec3 mean = sum * (1.0f / n);
-    const Vec3 spread = sumSquares * (1.0f / n) - mean.Scaled(mean);
-    axis = spread.x >= spread.y ? (spread.x >= spread.z ? 0 : 2) : (spread.y >= spread.z ? 1 : 2);
+    const F4 mean = sum * (1.0f / n);
+    const F4 spread = sumSquares * (1.0f / n) - mean * mean;
+    axis = spread[0] >= spread[1] ? (spread[0] >= spread[2] ? 0 : 2) : (spread[1] >= spread[2] ? 1 : 2);
   }
   SortBounds(axis);
   if (axis == 0) {

@@ -33,9 +33,10 @@ class TriggerWorld {
   template <int kAxis>
   void Sweep();
 
-  // A body's bounds (widened a little).
+  // A body's bounds (widened a little), x, y, z and a lane the arithmetic
+  // carries along unused.
   struct Bounds {
-    Vec3 lo, hi;
+    float lo[4], hi[4];
     std::uint32_t body;
   };
   // Bounds on the two axes across the sweep's: the near sides {lo1, -hi1,
