@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -45,19 +46,29 @@ std::uint32_t Ordered(float f) {
   return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
 }
 
-// Whether every lane of near is at most the same lane of far.
-bool Meet(const float (&near)[4], const float (&far)[4]) {
+// Whether every lane of near is at most the same lane of far (far held in a
+// register through a body's inner loop).
 #if defined(__SSE__)
-  const __m128 le = _mm_cmple_ps(_mm_loadu_ps(near), _mm_loadu_ps(far));
-  return _mm_movemask_ps(le) == 0xF;
-#else
-  return (near[0] <= far[0]) & (near[1] <= far[1]) & (near[2] <= far[2]) & (near[3] <= far[3]);
-#endif
+using Far = __m128;
+Far LoadFar(const float (&far)[4]) {
+  return _mm_loadu_ps(far);
 }
+bool Meet(const float (&near)[4], Far far) {
+  return _mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(near), far)) == 0xF;
+}
+#else
+using Far = const float (&)[4];
+Far LoadFar(const float (&far)[4]) {
+  return far;
+}
+bool Meet(const float (&near)[4], Far far) {
+  return (near[0] <= far[0]) & (near[1] <= far[1]) & (near[2] <= far[2]) & (near[3] <= far[3]);
+}
+#endif
 
 }  // namespace
 
-void TriggerWorld::Consider(std::uint32_t a, std::uint32_t b) {
+inline void TriggerWorld::Consider(std::uint32_t a, std::uint32_t b) {
   const Body& x = bodies_[a];
   const Body& y = bodies_[b];
   if (x.object == y.object) return;
@@ -71,7 +82,10 @@ void TriggerWorld::Sweep() {
   constexpr int kFirst = kAxis == 0 ? 1 : 0;
   constexpr int kSecond = kAxis == 2 ? 1 : 2;
   const std::size_t n = order_.size();
-  sweepLo_.resize(n);
+  // One start past the end that no bounds reach: the sweep's inner loop
+  // stops there without counting.
+  sweepLo_.resize(n + 1);
+  sweepLo_[n] = std::numeric_limits<float>::infinity();
   sweepHi_.resize(n);
   across_.resize(n);
   bodyOf_.resize(n);
@@ -90,11 +104,15 @@ void TriggerWorld::Sweep() {
   // Each body meets those that start before it ends on the sweep axis (they
   // start after it, so they reach it there), and whose bounds meet its own
   // on the other two axes.
+  const float* starts = sweepLo_.data();
+  const float* ends = sweepHi_.data();
+  const Across* across = across_.data();
+  const std::uint32_t* bodyOf = bodyOf_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const float end = sweepHi_[i];
-    const Across& a = across_[i];
-    for (std::size_t j = i + 1; j < n && sweepLo_[j] <= end; ++j)
-      if (Meet(across_[j].near, a.far)) Consider(bodyOf_[i], bodyOf_[j]);
+    const float end = ends[i];
+    const Far far = LoadFar(across[i].far);
+    for (std::size_t j = i + 1; starts[j] <= end; ++j)
+      if (Meet(across[j].near, far)) Consider(bodyOf[i], bodyOf[j]);
   }
 }
 
@@ -129,15 +147,18 @@ void TriggerWorld::SortBounds(int axis) {
 }
 
 const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Collider*>& colliders) {
-  bodies_.clear();
-  bounds_.clear();
   unbounded_.clear();
   candidates_.clear();
   now_.clear();
   entered_.clear();
   F4 sum{}, sumSquares{};
   const std::size_t count = colliders.size();
-  if (bodies_.capacity() < count) bodies_.reserve(count);
+  // Written in place, then cut to what was written.
+  if (bodies_.size() < count) {
+    bodies_.resize(count);
+    bounds_.resize(count);
+  }
+  std::size_t bodyCount = 0, boundsCount = 0;
   // Colliders and their objects lie all over the heap: ask for them a few
   // steps ahead, the collider first and its object once the collider is in.
   constexpr std::size_t kAhead = 8;
@@ -146,9 +167,9 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     if (k + kAhead / 2 < count) colliders[k + kAhead / 2]->gameObject().PrefetchTransform();
     Collider* c = colliders[k];
     if (!c->live()) continue;
-    const auto index = static_cast<std::uint32_t>(bodies_.size());
+    const auto index = static_cast<std::uint32_t>(bodyCount);
     const Collider::Placed placed = c->Place();
-    bodies_.push_back({c, &c->gameObject(), placed, c->isTrigger});
+    bodies_[bodyCount++] = {c, &c->gameObject(), placed, c->isTrigger};
     const F4 at{placed.at.x, placed.at.y, placed.at.z, 0.0f};
     const F4 reach = Reach(placed);
     // The bounds only propose pairs; the exact test decides. The margin
@@ -157,7 +178,7 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     const F4 lo = at - reach - margin;
     const F4 hi = at + reach + margin;
     if (Finite(lo, hi)) {
-      Bounds& b = bounds_.emplace_back();
+      Bounds& b = bounds_[boundsCount++];
       std::memcpy(b.lo, &lo, sizeof lo);
       std::memcpy(b.hi, &hi, sizeof hi);
       b.body = index;
@@ -167,6 +188,9 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
       unbounded_.push_back(index);
     }
   }
+
+  bodies_.resize(bodyCount);
+  bounds_.resize(boundsCount);
 
   // Sort and sweep along the axis the volumes spread most on.
   int axis = 0;
