@@ -69,12 +69,17 @@ void Animator::ResetTrigger(const std::string& name) {
 }
 
 namespace {
+template <class T>
+auto FindParameter(T& list, std::string_view name) {
+  return std::find_if(list.begin(), list.end(), [name](const auto& p) { return p.first == name; });
+}
+
 // Sets a parameter, adding it if it is new; false when it had that value.
-template <class Map, class Value, class Same>
-bool SetParameter(Map& map, std::string_view name, Value value, Same same) {
-  const auto it = map.find(name);
-  if (it == map.end()) {
-    map.emplace(std::string(name), value);
+template <class List, class Value, class Same>
+bool SetParameter(List& list, std::string_view name, Value value, Same same) {
+  const auto it = FindParameter(list, name);
+  if (it == list.end()) {
+    list.emplace_back(std::string(name), value);
     return true;
   }
   if (same(it->second, value)) return false;
@@ -89,14 +94,14 @@ void Animator::SetBool(std::string_view name, bool value) {
   if (SetParameter(bools_, name, value, [](bool a, bool b) { return a == b; })) gameObject().Touch();
 }
 bool Animator::GetBool(std::string_view name) const {
-  auto it = bools_.find(name);
+  auto it = FindParameter(bools_, name);
   return it != bools_.end() && it->second;
 }
 void Animator::SetInteger(std::string_view name, int value) {
   if (SetParameter(ints_, name, value, [](int a, int b) { return a == b; })) gameObject().Touch();
 }
 int Animator::GetInteger(std::string_view name) const {
-  auto it = ints_.find(name);
+  auto it = FindParameter(ints_, name);
   return it == ints_.end() ? 0 : it->second;
 }
 void Animator::SetFloat(std::string_view name, float value) {
@@ -105,7 +110,7 @@ void Animator::SetFloat(std::string_view name, float value) {
   if (SetParameter(floats_, name, value, same)) gameObject().Touch();
 }
 float Animator::GetFloat(std::string_view name) const {
-  auto it = floats_.find(name);
+  auto it = FindParameter(floats_, name);
   return it == floats_.end() ? 0.0f : it->second;
 }
 void Animator::SetSpeed(float s) {
@@ -118,14 +123,15 @@ void Animator::Play(std::string state) {
 }
 
 void Animator::FireEvents(const AnimatorState& s, float from, float to) {
-  for (const auto& e : s.events) {
-    if (e.time > from && e.time <= to) {
-      std::vector<std::shared_ptr<Component>> comps = gameObject().components();
-      for (const auto& c : comps)
-        if (c.get() != this && c->live() && OpTable::Has(*c, e.function))
-          OpTable::Call(*c, e.function, std::vector<Json>(e.args.begin(), e.args.end()));
-    }
-  }
+  for (const auto& e : s.events)
+    if (e.time > from && e.time <= to) FireEvent(e);
+}
+
+void Animator::FireEvent(const AnimationEvent& e) {
+  std::vector<std::shared_ptr<Component>> comps = gameObject().components();
+  for (const auto& c : comps)
+    if (c.get() != this && c->live() && OpTable::Has(*c, e.function))
+      OpTable::Call(*c, e.function, std::vector<Json>(e.args.begin(), e.args.end()));
 }
 
 void Animator::OnFrame(float dt) {

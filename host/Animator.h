@@ -1,5 +1,4 @@
 #pragma once
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,9 +92,15 @@ class Animator final : public Component {
   const AnimatorState* Current() const;
   void Enter(const std::string& state);
   void FireEvents(const AnimatorState& s, float from, float to);
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, int, std::less<>> ints_;
-  std::map<std::string, float, std::less<>> floats_;
+  // Kept out of the frame's path, where an event is rare.
+  [[gnu::noinline]] void FireEvent(const AnimationEvent& e);
+  // An animator has a few parameters, set every frame: a short list read in
+  // order beats a tree (the client gets them as an object, in name order).
+  template <class T>
+  using ParameterList = std::vector<std::pair<std::string, T>>;
+  ParameterList<bool> bools_;
+  ParameterList<int> ints_;
+  ParameterList<float> floats_;
   std::vector<std::string> pendingTriggers_;
   std::vector<std::string> fired_;
   std::vector<std::string> clientFired_;

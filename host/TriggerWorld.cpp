@@ -73,7 +73,9 @@ inline void TriggerWorld::Consider(std::uint32_t a, std::uint32_t b) {
   const Body& y = bodies_[b];
   if (x.object == y.object) return;
   if (!x.trigger && !y.trigger) return;
-  candidates_.emplace_back(std::min(a, b), std::max(a, b));
+  // The earlier body in the high half: sorted as numbers, by the earlier
+  // then the later.
+  candidates_.push_back(static_cast<std::uint64_t>(std::min(a, b)) << 32 | std::max(a, b));
 }
 
 template <int kAxis>
@@ -129,14 +131,22 @@ void TriggerWorld::SortBounds(int axis) {
   starts_.resize(n);
   if (axis == sortedAxis_ && order_.size() == n) {
     for (std::size_t i = 0; i < n; ++i) starts_[i] = key(order_[i]);
-    std::size_t budget = 8 * n + 64;
-    for (std::size_t i = 1; i < n && budget > 0; ++i) {
-      const std::uint64_t v = starts_[i];
+    // Past the budget (counted after each placing, so at most n over it),
+    // std::sort finishes from wherever the insertion got to.
+    const std::size_t budget = 8 * n + 64;
+    std::size_t moves = 0;
+    std::uint64_t* keys = starts_.data();
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::uint64_t v = keys[i];
       std::size_t j = i;
-      for (; j > 0 && starts_[j - 1] > v && budget > 0; --j, --budget) starts_[j] = starts_[j - 1];
-      starts_[j] = v;
+      for (; j > 0 && keys[j - 1] > v; --j) keys[j] = keys[j - 1];
+      keys[j] = v;
+      moves += i - j;
+      if (moves > budget) {
+        std::sort(starts_.begin(), starts_.end());
+        break;
+      }
     }
-    if (budget == 0) std::sort(starts_.begin(), starts_.end());
   } else {
     for (std::size_t i = 0; i < n; ++i) starts_[i] = key(static_cast<std::uint32_t>(i));
     std::sort(starts_.begin(), starts_.end());
@@ -222,7 +232,8 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
   }
 
   std::sort(candidates_.begin(), candidates_.end());
-  for (const auto& [i, j] : candidates_) {
+  for (const std::uint64_t pair : candidates_) {
+    const auto i = static_cast<std::uint32_t>(pair >> 32), j = static_cast<std::uint32_t>(pair);
     const Body& a = bodies_[i];
     const Body& b = bodies_[j];
     if (!Collider::Overlap(a.placed, b.placed)) continue;
