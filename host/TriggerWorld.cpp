@@ -83,7 +83,7 @@ void TriggerWorld::Sweep() {
   // The bounds in sweep order, the sweep axis apart from the other two.
   constexpr int kFirst = kAxis == 0 ? 1 : 0;
   constexpr int kSecond = kAxis == 2 ? 1 : 2;
-  const std::size_t n = order_.size();
+  const std::size_t n = starts_.size();
   // One start past the end that no bounds reach: the sweep's inner loop
   // stops there without counting.
   sweepLo_.resize(n + 1);
@@ -92,7 +92,7 @@ void TriggerWorld::Sweep() {
   across_.resize(n);
   bodyOf_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Bounds& b = bounds_[order_[i]];
+    const Bounds& b = bounds_[static_cast<std::uint32_t>(starts_[i])];
     sweepLo_[i] = b.lo[kAxis];
     sweepHi_[i] = b.hi[kAxis];
     // Bounds that meet on an axis: b.lo <= a.hi and a.lo <= b.hi, that is
@@ -128,9 +128,8 @@ void TriggerWorld::SortBounds(int axis) {
   auto key = [&](std::uint32_t i) {
     return (static_cast<std::uint64_t>(Ordered(bounds_[i].lo[axis])) << 32) | i;
   };
-  starts_.resize(n);
-  if (axis == sortedAxis_ && order_.size() == n) {
-    for (std::size_t i = 0; i < n; ++i) starts_[i] = key(order_[i]);
+  if (axis == sortedAxis_ && starts_.size() == n) {
+    for (std::size_t i = 0; i < n; ++i) starts_[i] = key(static_cast<std::uint32_t>(starts_[i]));
     // Past the budget (counted after each placing, so at most n over it),
     // std::sort finishes from wherever the insertion got to.
     const std::size_t budget = 8 * n + 64;
@@ -148,11 +147,10 @@ void TriggerWorld::SortBounds(int axis) {
       }
     }
   } else {
+    starts_.resize(n);
     for (std::size_t i = 0; i < n; ++i) starts_[i] = key(static_cast<std::uint32_t>(i));
     std::sort(starts_.begin(), starts_.end());
   }
-  order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(starts_[i]);
   sortedAxis_ = axis;
 }
 
@@ -179,7 +177,7 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     if (!c->live()) continue;
     const auto index = static_cast<std::uint32_t>(bodyCount);
     const Collider::Placed placed = c->Place();
-    bodies_[bodyCount++] = {c, &c->gameObject(), placed, c->isTrigger};
+    bodies_[bodyCount++] = {c, &c->gameObject(), c->isTrigger};
     const F4 at{placed.at.x, placed.at.y, placed.at.z, 0.0f};
     const F4 reach = Reach(placed);
     // The bounds only propose pairs; the exact test decides. The margin
@@ -236,7 +234,8 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     const auto i = static_cast<std::uint32_t>(pair >> 32), j = static_cast<std::uint32_t>(pair);
     const Body& a = bodies_[i];
     const Body& b = bodies_[j];
-    if (!Collider::Overlap(a.placed, b.placed)) continue;
+    // Placed again (as it was a moment ago): few pairs get here.
+    if (!Collider::Overlap(a.collider->Place(), b.collider->Place())) continue;
     const std::uint64_t x = a.collider->serial(), y = b.collider->serial();
     const Key key = x < y ? Key{x, y} : Key{y, x};
     now_.push_back(key);

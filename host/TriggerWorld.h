@@ -26,7 +26,6 @@ class TriggerWorld {
   struct Body {
     Collider* collider;
     const GameObject* object;
-    Collider::Placed placed;
     bool trigger;
   };
   void Consider(std::uint32_t a, std::uint32_t b);
@@ -48,12 +47,10 @@ class TriggerWorld {
   void SortBounds(int axis);
   std::vector<Body> bodies_;
   std::vector<Bounds> bounds_;  // the bodies with finite bounds, in list order
-  // The sweep order: places in bounds_, by where they start on the sweep
-  // axis; kept from step to step as the next sort's start.
-  std::vector<std::uint32_t> order_;
   int sortedAxis_ = -1;
-  // Sort keys: the start as an ordered integer above, the place in bounds_
-  // below.
+  // The sweep order: where a body starts on the sweep axis as an ordered
+  // integer above, its place in bounds_ below; kept from step to step as the
+  // next sort's start.
   std::vector<std::uint64_t> starts_;
   std::vector<float> sweepLo_, sweepHi_;  // in sweep order
   std::vector<Across> across_;
