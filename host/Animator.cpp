@@ -91,7 +91,8 @@ bool SetParameter(List& list, std::string_view name, Value value, Same same) {
 // Setting a parameter to the value it has changes nothing the client sees:
 // the object's version stays, so its delta is not made again.
 void Animator::SetBool(std::string_view name, bool value) {
-  if (SetParameter(bools_, name, value, [](bool a, bool b) { return a == b; })) gameObject().Touch();
+  if (SetParameter(bools_, name, value, [](bool a, bool b) { return a == b; }))
+    gameObject().Touch();
 }
 bool Animator::GetBool(std::string_view name) const {
   auto it = FindParameter(bools_, name);
@@ -106,7 +107,9 @@ int Animator::GetInteger(std::string_view name) const {
 }
 void Animator::SetFloat(std::string_view name, float value) {
   // By the bits: -0 and a NaN's payload are changes the client is told of.
-  auto same = [](float a, float b) { return BitCast<std::uint32_t>(a) == BitCast<std::uint32_t>(b); };
+  auto same = [](float a, float b) {
+    return BitCast<std::uint32_t>(a) == BitCast<std::uint32_t>(b);
+  };
   if (SetParameter(floats_, name, value, same)) gameObject().Touch();
 }
 float Animator::GetFloat(std::string_view name) const {

@@ -57,12 +57,15 @@ bool Meet(const float (&near)[4], Far far) {
   return _mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(near), far)) == 0xF;
 }
 #else
-using Far = const float (&)[4];
+struct Far {
+  float lane[4];
+};
 Far LoadFar(const float (&far)[4]) {
-  return far;
+  return {{far[0], far[1], far[2], far[3]}};
 }
-bool Meet(const float (&near)[4], Far far) {
-  return (near[0] <= far[0]) & (near[1] <= far[1]) & (near[2] <= far[2]) & (near[3] <= far[3]);
+bool Meet(const float (&near)[4], const Far& far) {
+  return (near[0] <= far.lane[0]) & (near[1] <= far.lane[1]) & (near[2] <= far.lane[2]) &
+         (near[3] <= far.lane[3]);
 }
 #endif
 
@@ -154,7 +157,8 @@ void TriggerWorld::SortBounds(int axis) {
   sortedAxis_ = axis;
 }
 
-const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Collider*>& colliders) {
+const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(
+    const std::vector<Collider*>& colliders) {
   unbounded_.clear();
   candidates_.clear();
   now_.clear();
@@ -206,7 +210,8 @@ const std::vector<TriggerWorld::Entry>& TriggerWorld::Step(const std::vector<Col
     const float n = static_cast<float>(bounds_.size());
     const F4 mean = sum * (1.0f / n);
     const F4 spread = sumSquares * (1.0f / n) - mean * mean;
-    axis = spread[0] >= spread[1] ? (spread[0] >= spread[2] ? 0 : 2) : (spread[1] >= spread[2] ? 1 : 2);
+    axis = spread[0] >= spread[1] ? (spread[0] >= spread[2] ? 0 : 2)
+                                  : (spread[1] >= spread[2] ? 1 : 2);
   }
   SortBounds(axis);
   if (axis == 0) {

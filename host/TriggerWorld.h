@@ -57,7 +57,7 @@ class TriggerWorld {
   std::vector<std::uint32_t> bodyOf_;  // the body of each place in sweep order
   std::vector<std::uint32_t> unbounded_;
   std::vector<std::uint64_t> candidates_;  // pairs of bodies, the earlier in the high half
-  std::vector<Key> overlapping_, now_;  // sorted
+  std::vector<Key> overlapping_, now_;     // sorted
   std::vector<Entry> entered_;
 };
 
