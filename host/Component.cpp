@@ -34,8 +34,10 @@ void Component::RefreshLive() {
 }
 
 void Component::ReadListKinds() {
-  runs_ = HostCallbackRuns();
-  collider_ = TypeName() == Collider::kTypeName;
+  const HostRuns runs = HostCallbackRuns();
+  lists_ = static_cast<std::uint8_t>((runs.frame != nullptr ? kOnFrameList : 0) |
+                                     (runs.physics != nullptr ? kOnPhysicsList : 0) |
+                                     (TypeName() == Collider::kTypeName ? kCollider : 0));
 }
 
 void Component::SetEnabled(bool enabled) {

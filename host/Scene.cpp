@@ -371,7 +371,10 @@ void Scene::CollectLists(GameObject& o, bool live, bool calls) {
     Component* p = c.get();
     if (live) live_.push_back(p);
     if (!calls) continue;
-    const HostRuns runs = p->runs_;
+    // Asked of the type again only for those on a list: a rebuild is rare.
+    const HostRuns runs = (p->lists_ & (Component::kOnFrameList | Component::kOnPhysicsList)) != 0
+                              ? p->HostCallbackRuns()
+                              : HostRuns{};
     auto add = [p](std::vector<Component*>& list, std::vector<Run>& cuts, CallbackRun call) {
       if (cuts.empty() || cuts.back().call != call)
         cuts.push_back({call, static_cast<std::uint32_t>(list.size()), 0});
@@ -380,7 +383,7 @@ void Scene::CollectLists(GameObject& o, bool live, bool calls) {
     };
     if (runs.frame != nullptr) add(frame_, frameRuns_, runs.frame);
     if (runs.physics != nullptr) add(physics_, physicsRuns_, runs.physics);
-    if (p->collider_) colliders_.push_back(static_cast<Collider*>(p));
+    if ((p->lists_ & Component::kCollider) != 0) colliders_.push_back(static_cast<Collider*>(p));
   }
   for (const auto& child : o.children_) CollectLists(*child, live, calls);
 }

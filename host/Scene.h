@@ -115,7 +115,7 @@ class Scene final : public FieldIo {
   // removed hold none.
   void DirtyLists() { ++listsVersion_; }
   static bool OnCallbackLists(const Component& c) {
-    return c.runs_.frame != nullptr || c.runs_.physics != nullptr || c.collider_;
+    return c.lists_ != 0;
   }
   void RefreshLists(bool live);
   void CollectLists(GameObject& object, bool live, bool calls);
