@@ -1,6 +1,6 @@
 #pragma once
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Component.h"
@@ -47,6 +47,7 @@ class Animator final : public Component {
   DULCORA_COMPONENT(Animator)
  public:
   void Fields(FieldVisitor& f) override {
+    currentPlace_ = kUnknownPlace;  // the states may be written
     f("states", states);
     f("defaultState", defaultState);
     f("speed", speed);
@@ -60,12 +61,13 @@ class Animator final : public Component {
 
   void SetTrigger(std::string name);
   void ResetTrigger(const std::string& name);
-  void SetBool(const std::string& name, bool value);
-  bool GetBool(const std::string& name) const;
-  void SetInteger(const std::string& name, int value);
-  int GetInteger(const std::string& name) const;
-  void SetFloat(const std::string& name, float value);
-  float GetFloat(const std::string& name) const;
+  // Parameters by name; a name is looked up as it is given, not copied.
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  void SetInteger(std::string_view name, int value);
+  int GetInteger(std::string_view name) const;
+  void SetFloat(std::string_view name, float value);
+  float GetFloat(std::string_view name) const;
   void SetSpeed(float s);
   void Play(std::string state);
 
@@ -86,15 +88,28 @@ class Animator final : public Component {
 
  private:
   const AnimatorState* Find(const std::string& name) const;
+  // The current state (null when no state has its name).
+  const AnimatorState* Current() const;
   void Enter(const std::string& state);
   void FireEvents(const AnimatorState& s, float from, float to);
-  std::map<std::string, bool> bools_;
-  std::map<std::string, int> ints_;
-  std::map<std::string, float> floats_;
+  // Kept out of the frame's path, where an event is rare.
+  [[gnu::noinline]] void FireEvent(const AnimationEvent& e);
+  // An animator has a few parameters, set every frame: a short list read in
+  // order beats a tree (the client gets them as an object, in name order).
+  template <class T>
+  using ParameterList = std::vector<std::pair<std::string, T>>;
+  ParameterList<bool> bools_;
+  ParameterList<int> ints_;
+  ParameterList<float> floats_;
   std::vector<std::string> pendingTriggers_;
   std::vector<std::string> fired_;
   std::vector<std::string> clientFired_;
   std::string current_;
+  // Where the current state is in states, kept from the state's entry (or
+  // the last write of the fields) on.
+  static constexpr std::size_t kUnknownPlace = ~std::size_t{0};
+  mutable std::size_t currentPlace_ = kUnknownPlace;
+  std::uint64_t entries_ = 0;  // states entered so far
   float stateTime_ = 0.0f;
 };
 

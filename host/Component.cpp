@@ -1,5 +1,6 @@
 #include "host/Component.h"
 
+#include "host/Collider.h"
 #include "host/GameObject.h"
 #include "host/Host.h"
 #include "host/Scene.h"
@@ -30,6 +31,13 @@ AppContext& Component::app() const {
 
 void Component::RefreshLive() {
   live_ = enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
+}
+
+void Component::ReadListKinds() {
+  const HostRuns runs = HostCallbackRuns();
+  lists_ = static_cast<std::uint8_t>((runs.frame != nullptr ? kOnFrameList : 0) |
+                                     (runs.physics != nullptr ? kOnPhysicsList : 0) |
+                                     (TypeName() == Collider::kTypeName ? kCollider : 0));
 }
 
 void Component::SetEnabled(bool enabled) {

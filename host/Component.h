@@ -147,6 +147,11 @@ class Component : public std::enable_shared_from_this<Component> {
   static void RunFramesVirtually(Component* const* run, std::size_t count, float dt);
   static void RunPhysicsVirtually(Component* const* run, std::size_t count, float dt);
   void RefreshLive();
+  // Which of the scene's callback lists the type is on, asked once when the
+  // component joins its object. A byte in what would be padding: the frame
+  // loops read components by the thousand, so they stay as small as they were.
+  void ReadListKinds();
+  enum ListKind : std::uint8_t { kOnFrameList = 1, kOnPhysicsList = 2, kCollider = 4 };
   GameObject* object_ = nullptr;
   std::uint64_t serial_ = 0;
   bool live_ = false;
@@ -154,6 +159,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool destroyed_ = false;
   bool created_ = false;
   bool started_ = false;
+  std::uint8_t lists_ = 0;  // ListKind bits
 };
 
 }  // namespace dulcora

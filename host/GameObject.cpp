@@ -76,6 +76,7 @@ void GameObject::AddComponent(std::shared_ptr<Component> component) {
   component->object_ = this;
   component->serial_ = scene_->NextSerial();
   component->RefreshLive();
+  component->ReadListKinds();
   components_.push_back(component);
   Touch();
   scene_->OnComponentAdded(*this, *component);

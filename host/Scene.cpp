@@ -131,12 +131,16 @@ void Scene::Activate(GameObject& object, bool parentActive, bool lifecycle) {
   // First settle who is active in the whole subtree, so that creation steps
   // run below already see their children as active; then run the callbacks.
   std::vector<std::pair<GameObject*, bool>> changed;
+  bool listsChanged = false;
   auto settle = [&](GameObject& o, bool parent, auto& self) -> void {
     const bool active = parent && o.activeSelf_ && !o.destroyed_;
     if (active != o.activeInHierarchy_) {
       o.activeInHierarchy_ = active;
       o.Touch();
-      for (const auto& c : o.components_) c->RefreshLive();
+      for (const auto& c : o.components_) {
+        c->RefreshLive();
+        if (!c->destroyed_ && OnCallbackLists(*c)) listsChanged = true;
+      }
       changed.emplace_back(&o, active);
     }
     for (const auto& child : o.children_) self(*child, active, self);
@@ -144,6 +148,7 @@ void Scene::Activate(GameObject& object, bool parentActive, bool lifecycle) {
   settle(object, parentActive, settle);
   if (changed.empty()) return;
   Dirty();
+  if (listsChanged) DirtyLists();
   if (!lifecycle) return;
   for (auto& [o, active] : changed) {
     if (o->activeInHierarchy_ != active) continue;  // flipped again by a callback
@@ -173,6 +178,7 @@ void Scene::OnActiveChanged(GameObject& object) {
 
 void Scene::OnComponentAdded(GameObject& object, Component& component) {
   Dirty();
+  if (object.activeInHierarchy_ && OnCallbackLists(component)) DirtyLists();
   if (!startedOnce_ || !object.activeInHierarchy_) return;
   if (!component.created_) {
     CreateComponent(component);
@@ -213,6 +219,7 @@ std::shared_ptr<GameObject> Scene::CloneTree(
     fresh->serial_ = NextSerial();
     fresh->enabled_ = c->enabled_;
     fresh->RefreshLive();
+    fresh->ReadListKinds();
     copy->components_.push_back(fresh);
     comps.emplace_back(c.get(), fresh.get());
   }
@@ -329,6 +336,7 @@ void Scene::DiscardUnstarted(const std::vector<GameObject*>& roots) {
     std::erase_if(roots_, [r](const std::shared_ptr<GameObject>& p) { return p.get() == r; });
   }
   Dirty();
+  DirtyLists();
 }
 
 void Scene::UnloadNonPersistent() {
@@ -356,13 +364,17 @@ void Scene::ReclaimDestroyed() {
   if (!graveyard_.empty()) graveyard_.clear();
 }
 
-void Scene::CollectLists(GameObject& o) {
+void Scene::CollectLists(GameObject& o, bool live, bool calls) {
   if (o.destroyed_ || !o.activeInHierarchy_) return;
   for (const auto& c : o.components_) {
     if (c->destroyed_) continue;
     Component* p = c.get();
-    live_.push_back(p);
-    const HostRuns runs = p->HostCallbackRuns();
+    if (live) live_.push_back(p);
+    if (!calls) continue;
+    // Asked of the type again only for those on a list: a rebuild is rare.
+    const HostRuns runs = (p->lists_ & (Component::kOnFrameList | Component::kOnPhysicsList)) != 0
+                              ? p->HostCallbackRuns()
+                              : HostRuns{};
     auto add = [p](std::vector<Component*>& list, std::vector<Run>& cuts, CallbackRun call) {
       if (cuts.empty() || cuts.back().call != call)
         cuts.push_back({call, static_cast<std::uint32_t>(list.size()), 0});
@@ -371,45 +383,52 @@ void Scene::CollectLists(GameObject& o) {
     };
     if (runs.frame != nullptr) add(frame_, frameRuns_, runs.frame);
     if (runs.physics != nullptr) add(physics_, physicsRuns_, runs.physics);
-    if (p->TypeName() == Collider::kTypeName) colliders_.push_back(static_cast<Collider*>(p));
+    if ((p->lists_ & Component::kCollider) != 0) colliders_.push_back(static_cast<Collider*>(p));
   }
-  for (const auto& child : o.children_) CollectLists(*child);
+  for (const auto& child : o.children_) CollectLists(*child, live, calls);
 }
 
-void Scene::RefreshLists() {
-  if (liveVersion_ == structureVersion_ || walking_ > 0) return;
-  live_.clear();
-  frame_.clear();
-  physics_.clear();
-  frameRuns_.clear();
-  physicsRuns_.clear();
-  colliders_.clear();
-  for (const auto& r : roots_) CollectLists(*r);
-  liveVersion_ = structureVersion_;
+// The live list is asked for seldom (pause, quit); the others every frame.
+void Scene::RefreshLists(bool live) {
+  if (walking_ > 0) return;
+  live = live && liveVersion_ != structureVersion_;
+  const bool calls = listedVersion_ != listsVersion_;
+  if (!live && !calls) return;
+  if (live) live_.clear();
+  if (calls) {
+    frame_.clear();
+    physics_.clear();
+    frameRuns_.clear();
+    physicsRuns_.clear();
+    colliders_.clear();
+  }
+  for (const auto& r : roots_) CollectLists(*r, live, calls);
+  if (live) liveVersion_ = structureVersion_;
+  listedVersion_ = listsVersion_;
 }
 
 const std::vector<Component*>& Scene::LiveComponents() {
-  RefreshLists();
+  RefreshLists(true);
   return live_;
 }
 const std::vector<Component*>& Scene::FrameComponents() {
-  RefreshLists();
+  RefreshLists(false);
   return frame_;
 }
 const std::vector<Component*>& Scene::PhysicsComponents() {
-  RefreshLists();
+  RefreshLists(false);
   return physics_;
 }
 const std::vector<Scene::Run>& Scene::FrameRuns() {
-  RefreshLists();
+  RefreshLists(false);
   return frameRuns_;
 }
 const std::vector<Scene::Run>& Scene::PhysicsRuns() {
-  RefreshLists();
+  RefreshLists(false);
   return physicsRuns_;
 }
 const std::vector<Collider*>& Scene::Colliders() {
-  RefreshLists();
+  RefreshLists(false);
   return colliders_;
 }
 

@@ -110,8 +110,15 @@ class Scene final : public FieldIo {
                                         std::vector<std::pair<const GameObject*, GameObject*>>& map,
                                         std::vector<std::pair<Component*, Component*>>& comps);
   void Dirty() { ++structureVersion_; }
-  void RefreshLists();
-  void CollectLists(GameObject& object);
+  // The frame, physics and collider lists change only when a component that
+  // is on one of them comes or goes: most objects shown, hidden, made or
+  // removed hold none.
+  void DirtyLists() { ++listsVersion_; }
+  static bool OnCallbackLists(const Component& c) {
+    return c.lists_ != 0;
+  }
+  void RefreshLists(bool live);
+  void CollectLists(GameObject& object, bool live, bool calls);
 
   Host* host_;
   std::vector<std::shared_ptr<GameObject>> roots_;
@@ -130,6 +137,8 @@ class Scene final : public FieldIo {
   std::vector<Run> physicsRuns_;
   std::vector<Collider*> colliders_;
   std::uint64_t liveVersion_ = ~0ull;
+  std::uint64_t listsVersion_ = 0;
+  std::uint64_t listedVersion_ = ~0ull;
   int walking_ = 0;
   std::uint64_t structureVersion_ = 0;
   std::uint64_t serial_ = 0;

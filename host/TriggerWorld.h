@@ -26,16 +26,16 @@ class TriggerWorld {
   struct Body {
     Collider* collider;
     const GameObject* object;
-    Collider::Placed placed;
     bool trigger;
   };
   void Consider(std::uint32_t a, std::uint32_t b);
   template <int kAxis>
   void Sweep();
 
-  // A body's bounds (widened a little).
+  // A body's bounds (widened a little), x, y, z and a lane the arithmetic
+  // carries along unused.
   struct Bounds {
-    Vec3 lo, hi;
+    float lo[4], hi[4];
     std::uint32_t body;
   };
   // Bounds on the two axes across the sweep's: the near sides {lo1, -hi1,
@@ -47,19 +47,17 @@ class TriggerWorld {
   void SortBounds(int axis);
   std::vector<Body> bodies_;
   std::vector<Bounds> bounds_;  // the bodies with finite bounds, in list order
-  // The sweep order: places in bounds_, by where they start on the sweep
-  // axis; kept from step to step as the next sort's start.
-  std::vector<std::uint32_t> order_;
   int sortedAxis_ = -1;
-  // Sort keys: the start as an ordered integer above, the place in bounds_
-  // below.
+  // The sweep order: where a body starts on the sweep axis as an ordered
+  // integer above, its place in bounds_ below; kept from step to step as the
+  // next sort's start.
   std::vector<std::uint64_t> starts_;
   std::vector<float> sweepLo_, sweepHi_;  // in sweep order
   std::vector<Across> across_;
   std::vector<std::uint32_t> bodyOf_;  // the body of each place in sweep order
   std::vector<std::uint32_t> unbounded_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
-  std::vector<Key> overlapping_, now_;  // sorted
+  std::vector<std::uint64_t> candidates_;  // pairs of bodies, the earlier in the high half
+  std::vector<Key> overlapping_, now_;     // sorted
   std::vector<Entry> entered_;
 };
 

@@ -421,6 +421,50 @@ TEST_F(HostTest, FrameCallbacksSkipWhatAnEarlierCallbackRemovedAndWaitForWhatItA
   EXPECT_EQ(c.frames, 1);
 }
 
+// No callbacks at all: on no list but the live one.
+class Inert final : public Component {
+  DULCORA_COMPONENT(Inert)
+};
+
+TEST_F(HostTest, CallbackListsFollowObjectsShownHiddenMadeAndRemoved) {
+  types.Register<Stepper>();
+  types.Register<Inert>();
+  Load(R"({"objects": [
+    {"name": "Quiet", "components": [{"type": "Inert"}], "children": [
+      {"name": "Deep", "active": false, "components": [{"type": "Stepper"}]}]},
+    {"name": "S", "components": [{"type": "Stepper"}, {"type": "Collider"}]}]})");
+  Scene& scene = host->scene();
+  Stepper& s = Get<Stepper>("/S");
+  using List = std::vector<Component*>;
+  EXPECT_EQ(scene.PhysicsComponents(), (List{&s}));
+  // Nothing of the lists' under Quiet itself: hiding and showing it keeps them.
+  At("/Quiet").SetActive(false);
+  At("/Quiet").SetActive(true);
+  EXPECT_EQ(scene.PhysicsComponents(), (List{&s}));
+  EXPECT_EQ(scene.LiveComponents().size(), 3u);
+  // A child shown joins in tree order; its parent hidden takes it out.
+  At("/Quiet/Deep").SetActive(true);
+  Stepper& deep = Get<Stepper>("/Quiet/Deep");
+  EXPECT_EQ(scene.PhysicsComponents(), (List{&deep, &s}));
+  At("/Quiet").SetActive(false);
+  EXPECT_EQ(scene.PhysicsComponents(), (List{&s}));
+  EXPECT_EQ(scene.LiveComponents().size(), 2u);
+  // A copy joins, a removed object leaves, a component added joins.
+  GameObject* copy = scene.Instantiate(At("/S"), {});
+  Stepper* copied = copy->GetComponent<Stepper>();
+  EXPECT_EQ(scene.PhysicsComponents(), (List{&s, copied}));
+  EXPECT_EQ(scene.Colliders().size(), 2u);
+  scene.Destroy(&At("/S"));
+  EXPECT_EQ(scene.PhysicsComponents(), (List{copied}));
+  ASSERT_EQ(scene.Colliders().size(), 1u);
+  EXPECT_EQ(&scene.Colliders()[0]->gameObject(), copy);
+  Stepper& added = copy->AddComponent<Stepper>();
+  EXPECT_EQ(scene.PhysicsComponents(), (List{copied, &added}));
+  host->Steps(3);  // the removed object's memory is gone: nothing on the lists points there
+  EXPECT_EQ(copied->steps, added.steps);
+  EXPECT_GT(copied->steps, 0);
+}
+
 // Frames only, said as "echo <label>".
 class Echo final : public Component {
   DULCORA_COMPONENT(Echo)
