@@ -808,8 +808,9 @@ def hud():
             children=[small("Amount", (0.5, 0.5), (40, 0), (260, 80), "", 30)]),
         tutorial_panel(),
         windows(),
-        # What a refused press lacks, over everything for a moment.
-        obj("Notice", active=False, comps=[place((0.5, 1), (0, -330), (900, 90)),
+        # What a refused press lacks, over everything for a moment: below the
+        # page's own chips at the top left (the reminder offer covered it).
+        obj("Notice", active=False, comps=[place((0.5, 1), (0, -430), (900, 90)),
                                            comp("Image", sprite="panel", color="#1F2937E6"),
                                            text("", 34, "#FFFFFFFF")])])
 

@@ -666,6 +666,19 @@ test("a dimmed world sign says why, and a press on it answers with the reason", 
     const point = await aimAt(page, SLOT);
     await page.mouse.click(point.x, point.y);
     await ui(page, "/Ui/Notice").waitFor({ state: "visible" });
+    // Nothing of the page stands over the answer (the reminder offer did).
+    const box = await ui(page, "/Ui/Notice").boundingBox();
+    const over = await page.evaluate(
+      ({ x, y, w }) => {
+        const notice = document.querySelector('.ui[data-path="/Ui/Notice"]');
+        return [0.1, 0.5, 0.9]
+          .map((f) => document.elementFromPoint(x + w * f, y))
+          .filter((e) => !notice?.contains(e))
+          .map((e) => e?.className || e?.tagName);
+      },
+      { x: box.x, y: box.y + box.height / 2, w: box.width },
+    );
+    assert.deepEqual(over, [], "the notice is covered");
     // The page's reckoning and the game's agree.
     assert.equal((await ui(page, "/Ui/Notice").innerText()).trim(), `Not enough money, need ${missing}`);
     assert.equal(await textOf(page, "/Shop/Milestones/Count2"), "0");
