@@ -194,6 +194,14 @@ const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), g
 const SPARK_LOOK: Look = { key: "spark", texture: () => dotTexture("rgba(255, 244, 200, 1)"), gravity: 0.5 };
 const hitMaterial = new THREE.MeshBasicMaterial({ visible: false });
 const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
+// What only takes taps lies on a layer of its own, which the camera does not
+// draw and the taps' ray does look at: the renderer then passes it by in its
+// walk instead of testing each against the view to draw nothing.
+const TAPS_ONLY = 1;
+const tapsOnly = <T extends THREE.Object3D>(o: T): T => {
+  o.layers.set(TAPS_ONLY);
+  return o;
+};
 
 const shapes = {
   box: new THREE.BoxGeometry(1, 1, 1),
@@ -276,6 +284,7 @@ export class World {
     // The world brings the placements up to date itself before drawing (the
     // batches read them first), so the renderer need not walk the scene again.
     this.scene.matrixWorldAutoUpdate = false;
+    this.raycaster.layers.enable(TAPS_ONLY);
     this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
     // A warm key light with soft shadows over a sky-and-ground fill.
     this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
@@ -938,7 +947,7 @@ export class World {
       // The whole sign is what a finger aims at, and at least a finger's breadth.
       body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: body.userData.font };
       visual.body = body;
-      visual.hit = new THREE.Sprite(hitSpriteMaterial);
+      visual.hit = tapsOnly(new THREE.Sprite(hitSpriteMaterial));
       visual.hit.userData.id = id;
       group.add(visual.hit);
     } else if (shape === "billboard") {
@@ -965,7 +974,7 @@ export class World {
         const releases = [model.instanced].flat().map((look) => this.batches.add(look));
         visual.release = () => releases.forEach((release) => release());
       }
-      const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
+      const hit = tapsOnly(new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial));
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
       if (label && !model.signed) {
@@ -1334,7 +1343,7 @@ export class World {
     const wanted = sphere ? "sphere" : "box";
     if (!proxy || proxy.userData.shape !== wanted) {
       this.dropProxy(id);
-      proxy = new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial);
+      proxy = tapsOnly(new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial));
       proxy.userData = { id, shape: wanted };
       this.proxies.set(id, proxy);
       this.scene.add(proxy);
