@@ -9,6 +9,7 @@
 // the script time, the long tasks, the draw calls and the heap carry over.
 //
 //   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]   (--seconds 600 for the heap; --profile FILE)
+//   --web DIR plays another build of the client (two builds compared on the same load).
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -22,11 +23,13 @@ const seconds = arg("seconds", 60);
 const throttle = arg("throttle", 4);
 const scale = arg("scale", 3);
 // --profile FILE: the page's CPU profile of the play, for DevTools.
-const profile = process.argv.includes("--profile") ? process.argv[process.argv.indexOf("--profile") + 1] : undefined;
+const option = (name) => (process.argv.includes(`--${name}`) ? process.argv[process.argv.indexOf(`--${name}`) + 1] : undefined);
+const profile = option("profile");
+const web = option("web");
 
 const dir = mkdtempSync(join(tmpdir(), "dulcora-bench-"));
 const save = makeSave(join(dir, "save.db"), lateGameCommands());
-const game = await startGame({ save });
+const game = await startGame({ save, args: web ? ["--web", web] : [] });
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: scale });
@@ -84,6 +87,7 @@ try {
   const calls = [];
   const work = [];
   const messages = [];
+  const callbacks = [];
   const longTasks = [];
   let peak = [];
   const take = async () => {
@@ -99,6 +103,7 @@ try {
     calls.push(...got.calls);
     work.push(...got.work.frames.map((f, i) => f + got.work.messages[i]));
     messages.push(...got.work.messages);
+    callbacks.push(...got.work.frames);
     longTasks.push(...got.long);
     peak = got.peak;
   };
@@ -146,6 +151,7 @@ try {
   const callsSorted = sortedOf(calls);
   const workSorted = sortedOf(work);
   const messagesSorted = sortedOf(messages);
+  const callbacksSorted = sortedOf(callbacks);
   // Long tasks while the benchmark forced a collection are its own.
   const forced = (t) => collections.some((c) => t.start + t.ms >= c.from && t.start <= c.to);
   const clientLong = longTasks.filter((t) => !forced(t));
@@ -165,6 +171,11 @@ try {
     scriptMsP95: ms(at(workSorted, 0.95)),
     scriptMsLongest: ms(workSorted[workSorted.length - 1]),
     messagesMsMedian: ms(at(messagesSorted, 0.5)),
+    // The frame's callback alone (the world's render and the juice): what
+    // a frame costs however many messages came before it.
+    callbackMsMedian: ms(at(callbacksSorted, 0.5)),
+    callbackMsP95: ms(at(callbacksSorted, 0.95)),
+    callbackMsLongest: ms(callbacksSorted[callbacksSorted.length - 1]),
     messagesMsLongest: ms(messagesSorted[messagesSorted.length - 1]),
     framesScriptOver16ms: work.filter((w) => w > 16.7).length,
     // All the page's script (Chromium's count), a frame on average; and the

@@ -14,6 +14,7 @@ import { mainStorage } from "./models/places";
 import { badgeSign, buttonSign, namePlate, reasonTag } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
 import { clock } from "./juice/clock";
+import { updatePlacements } from "./placements";
 
 const DEG = Math.PI / 180;
 const LABEL_HEIGHT = 0.45;
@@ -44,6 +45,9 @@ const SHAKE_MS = 320;
 const SHAKE = 0.09;
 // World pictures that a model draws instead: a pile's and a shelf's stages.
 const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
+// Scratch for the frame's walk over what is drawn.
+const from = new THREE.Vector3();
+const step3 = new THREE.Vector3();
 
 // The game's world is left-handed (y up, z forward, like the engine's
 // cameras); three.js is right-handed. Mirroring z maps one onto the other:
@@ -190,6 +194,14 @@ const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), g
 const SPARK_LOOK: Look = { key: "spark", texture: () => dotTexture("rgba(255, 244, 200, 1)"), gravity: 0.5 };
 const hitMaterial = new THREE.MeshBasicMaterial({ visible: false });
 const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
+// What only takes taps lies on a layer of its own, which the camera does not
+// draw and the taps' ray does look at: the renderer then passes it by in its
+// walk instead of testing each against the view to draw nothing.
+const TAPS_ONLY = 1;
+const tapsOnly = <T extends THREE.Object3D>(o: T): T => {
+  o.layers.set(TAPS_ONLY);
+  return o;
+};
 
 const shapes = {
   box: new THREE.BoxGeometry(1, 1, 1),
@@ -249,6 +261,10 @@ export class World {
     offset: [0, 0],
   };
   private boundsDirty = true;
+  // The stage each storage's picture shows, until it, a child or its
+  // picture changes; and whose picture each picture is.
+  private readonly stages = new Map<number, number>();
+  private readonly pictures = new Map<number, number>();
   private floorY = 0;
   private cameraId: number | undefined;
 
@@ -265,6 +281,10 @@ export class World {
     // Soft edges from the light's radius (three.js draws every PCF shadow so now).
     this.renderer.shadowMap.type = THREE.PCFShadowMap;
     this.scene.background = skyTexture();
+    // The world brings the placements up to date itself before drawing (the
+    // batches read them first), so the renderer need not walk the scene again.
+    this.scene.matrixWorldAutoUpdate = false;
+    this.raycaster.layers.enable(TAPS_ONLY);
     this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
     // A warm key light with soft shadows over a sky-and-ground fill.
     this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
@@ -345,6 +365,8 @@ export class World {
     this.particles.clear();
     this.batches.clear();
     this.looks.clear();
+    this.stages.clear();
+    this.pictures.clear();
     this.pulses.clear();
     this.emitters.clear();
     this.cameraId = undefined;
@@ -370,6 +392,16 @@ export class World {
       this.camera.updateMatrixWorld();
       this.firstView.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse));
     }
+    // A storage's stage is looked at again when it, a child or its picture
+    // changed (a removed child's parent is known only by its picture).
+    for (const id of [...changes.removed, ...changes.touched]) {
+      this.stages.delete(id);
+      const parent = this.model.get(id)?.state.parent;
+      if (parent !== null && parent !== undefined) this.stages.delete(parent);
+      const owner = this.pictures.get(id);
+      if (owner !== undefined) this.stages.delete(owner);
+    }
+    for (const id of changes.removed) this.pictures.delete(id);
     for (const id of changes.touched) {
       this.updateVisual(id);
       this.updateProxy(id);
@@ -445,7 +477,7 @@ export class World {
     this.animatePulses();
     this.animateParticles(step);
     this.aimSun();
-    this.scene.updateMatrixWorld();
+    updatePlacements(this.scene);
     this.batches.sync();
     this.renderer.render(this.scene, this.camera);
     this.fresh = false;
@@ -520,11 +552,11 @@ export class World {
     }
     for (const [id, v] of this.visuals) {
       if (!v.group.visible) continue;
-      const before = v.group.position.clone();
+      const before = from.copy(v.group.position);
       if (!v.placed || before.distanceTo(v.target) > JUMP) v.group.position.copy(v.target);
       else v.group.position.lerp(v.target, k);
       v.placed = true;
-      const moved = v.group.position.clone().sub(before);
+      const moved = step3.copy(v.group.position).sub(before);
       moved.y = 0;
       const speed = dt > 0 ? moved.length() / dt : 0;
       v.speed += (speed - v.speed) * Math.min(1, dt * 8);
@@ -589,11 +621,19 @@ export class World {
   private stageOf(id: number): number {
     const node = this.model.get(id);
     if (!node) return -1;
-    const ids = node.state.name === "MainStorage" ? [this.model.find("/Shop/StockPicture") ?? -1] : node.children;
+    if (node.state.name === "MainStorage") return this.stageIn([this.model.find("/Shop/StockPicture") ?? -1]);
+    let stage = this.stages.get(id);
+    if (stage === undefined) this.stages.set(id, (stage = this.stageIn(node.children, id)));
+    return stage;
+  }
+
+  private stageIn(ids: number[], owner?: number): number {
     for (const c of ids) {
       const sprite = field<string>(this.model.component(c, "Image"), "sprite", "");
       const m = STAGE_PICTURE.exec(sprite);
-      if (m) return Number(m[2]);
+      if (!m) continue;
+      if (owner !== undefined) this.pictures.set(c, owner);
+      return Number(m[2]);
     }
     return -1;
   }
@@ -907,7 +947,7 @@ export class World {
       // The whole sign is what a finger aims at, and at least a finger's breadth.
       body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: body.userData.font };
       visual.body = body;
-      visual.hit = new THREE.Sprite(hitSpriteMaterial);
+      visual.hit = tapsOnly(new THREE.Sprite(hitSpriteMaterial));
       visual.hit.userData.id = id;
       group.add(visual.hit);
     } else if (shape === "billboard") {
@@ -934,7 +974,7 @@ export class World {
         const releases = [model.instanced].flat().map((look) => this.batches.add(look));
         visual.release = () => releases.forEach((release) => release());
       }
-      const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
+      const hit = tapsOnly(new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial));
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
       if (label && !model.signed) {
@@ -1303,7 +1343,7 @@ export class World {
     const wanted = sphere ? "sphere" : "box";
     if (!proxy || proxy.userData.shape !== wanted) {
       this.dropProxy(id);
-      proxy = new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial);
+      proxy = tapsOnly(new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial));
       proxy.userData = { id, shape: wanted };
       this.proxies.set(id, proxy);
       this.scene.add(proxy);
