@@ -1,6 +1,6 @@
 import * as THREE from "three";
 import { parseRichText } from "./richText";
-import { FONT_STACK } from "./models/signs";
+import { FONT_STACK, labelTexture } from "./models/signs";
 
 export interface TextImage {
   texture: THREE.CanvasTexture;
@@ -15,9 +15,7 @@ export interface TextImage {
 // leaves it transparent with an outline so it reads on anything.
 export function textTexture(source: string, color: string, background: string | null): TextImage {
   const canvas = document.createElement("canvas");
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  const texture = labelTexture(canvas);
   return { texture, ...drawText(canvas, source, color, background) };
 }
 

@@ -11,7 +11,7 @@ import { Surroundings, skyTexture } from "./models/environment";
 import { Batches } from "./models/Batches";
 import { materials } from "./models/kit";
 import { mainStorage } from "./models/places";
-import { badgeSign, buttonSign, namePlate, reasonTag } from "./models/signs";
+import { badgeSign, buttonSign, labelTexture, namePlate, reasonTag } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
 import { clock } from "./juice/clock";
 import { updatePlacements } from "./placements";
@@ -1258,11 +1258,7 @@ export class World {
     const material = w.sprite.material;
     const { width: oldW, height: oldH } = w.canvas;
     let texture = material.map as THREE.CanvasTexture | null;
-    if (!texture) {
-      texture = new THREE.CanvasTexture(w.canvas);
-      texture.colorSpace = THREE.SRGBColorSpace;
-      texture.anisotropy = 4;
-    }
+    if (!texture) texture = labelTexture(w.canvas);
     let ink: Ink | undefined;
     let width = 1;
     let height = 1;
@@ -1285,9 +1281,7 @@ export class World {
     // The texture's storage keeps the size it was first given: a canvas of
     // a new size takes a new texture.
     if (material.map && (w.canvas.width !== oldW || w.canvas.height !== oldH)) {
-      const fresh = new THREE.CanvasTexture(w.canvas);
-      fresh.colorSpace = THREE.SRGBColorSpace;
-      fresh.anisotropy = 4;
+      const fresh = labelTexture(w.canvas);
       texture.dispose();
       texture = fresh;
       // A picture still loading draws on the new texture.

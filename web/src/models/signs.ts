@@ -3,6 +3,15 @@ import { parseRichText } from "../richText";
 
 export const FONT_STACK = `"Nunito Variable", "Nunito", system-ui, "Segoe UI", "Noto Sans", "DejaVu Sans", "Noto Color Emoji", sans-serif`;
 
+// A canvas's picture as a label's or a sign's texture: in sRGB, and sharp
+// when seen at a slant.
+export function labelTexture(canvas: HTMLCanvasElement): THREE.CanvasTexture {
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.anisotropy = 4;
+  return texture;
+}
+
 export interface SignImage {
   texture: THREE.CanvasTexture;
   aspect: number;
@@ -160,9 +169,7 @@ export function buttonSign(label: string, term: string, color: string, reason?: 
   ctx.fillStyle = "#ffffff";
   ctx.fillText(text, x0 + icon, h / 2 - 2);
   if (reason) drawReason(ctx, reason.text, reason.missing, fontPx, w - pill - 12, (h - 8 - pillH) / 2, pillH);
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  const texture = labelTexture(canvas);
   return { texture, aspect: canvas.width / canvas.height, font: fontPx / canvas.height };
 }
 
@@ -198,9 +205,7 @@ export function namePlate(label: string, color: string): SignImage {
   ctx.textAlign = "center";
   ctx.fillStyle = "#2b2233";
   ctx.fillText(text, w / 2, h / 2 + 2);
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  const texture = labelTexture(canvas);
   return { texture, aspect: w / h, font: fontPx / h };
 }
 
@@ -292,8 +297,6 @@ export function reasonTag(reason: string, missing?: string): SignImage {
   canvas.width = reasonWidth(ctx, reason, missing, fontPx, h);
   canvas.height = h;
   drawReason(ctx, reason, missing, fontPx, 0, 0, h);
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  const texture = labelTexture(canvas);
   return { texture, aspect: canvas.width / h, font: fontPx / h };
 }
