@@ -11,6 +11,7 @@ import {
   dulcoraBinary,
   hasScene,
   localIso,
+  makeSave,
   openPage,
   panTo,
   screenshot,
@@ -646,10 +647,7 @@ for (const language of ["en-US", "ru-RU"]) {
 // check above keeps the reasons legible.
 test("a dimmed world sign says why, and a press on it answers with the reason", { skip: !hasScene && "no game scene yet" }, async () => {
   const dir = mkdtempSync(join(tmpdir(), "dulcora-reasons-"));
-  const save = join(dir, "save.db");
-  execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
-    input: ["TutorialDone", "Tutorial"].map((key) => `store set ${key} int 1\n`).join("") + "store set _money string 200\nstart\nquit\n",
-  });
+  const save = makeSave(join(dir, "save.db"), ["store set TutorialDone int 1", "store set Tutorial int 1", "store set _money string 200"]);
   const game = await startGame({ save });
   try {
     const { page, context, errors } = await openPage(browser, game.url, { width: 390, height: 844 });
