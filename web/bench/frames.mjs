@@ -10,6 +10,9 @@
 //
 //   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]   (--seconds 600 for the heap; --profile FILE)
 //   --web DIR plays another build of the client (two builds compared on the same load).
+//   --draw-scale R draws the world at R pixels a CSS pixel (0.125: the software
+//   rasteriser then has little to do, and the frames a second are the page's own
+//   work's; the page's own script a frame is the same either way).
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,6 +29,7 @@ const scale = arg("scale", 3);
 const option = (name) => (process.argv.includes(`--${name}`) ? process.argv[process.argv.indexOf(`--${name}`) + 1] : undefined);
 const profile = option("profile");
 const web = option("web");
+const drawScale = arg("draw-scale", 0);
 
 const dir = mkdtempSync(join(tmpdir(), "dulcora-bench-"));
 const save = makeSave(join(dir, "save.db"), lateGameCommands());
@@ -37,6 +41,7 @@ try {
   const page = await context.newPage();
   await page.goto(game.url);
   await waitForScene(page);
+  if (drawScale > 0) await page.evaluate((r) => window.dulcora.drawScale(r), drawScale);
   await page.waitForTimeout(3000);
   const cdp = await context.newCDPSession(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
@@ -159,6 +164,7 @@ try {
     seconds,
     throttle,
     deviceScale: scale,
+    ...(drawScale > 0 ? { drawScale } : {}),
     frames: frames.length,
     medianFps: +(1000 / median).toFixed(1),
     p95FrameMs: ms(at(sorted, 0.95)),

@@ -206,6 +206,9 @@ function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): 
 }
 
 function onScene(m: SceneMessage): void {
+  // What was due of the scene before is gone with it.
+  due.changes = undefined;
+  due.deltas = [];
   world.clear();
   overlay.clear();
   services.clear();
@@ -229,9 +232,39 @@ function onScene(m: SceneMessage): void {
   services.offerReminders();
 }
 
+// The game's deltas since the page last drew: the model takes each as it
+// comes; the world, the interface and the effects catch up once, before the
+// next frame is drawn (when frames come slower than the game's, as on a busy
+// phone, a frame does the work once, not once for each delta).
+const due: { changes: Changes | undefined; deltas: DeltaMessage[] } = { changes: undefined, deltas: [] };
+
 function onDelta(m: DeltaMessage): void {
   frame = m.frame;
-  applied(model.apply(m));
+  const changes = model.apply(m);
+  const was = due.changes;
+  if (!was) due.changes = changes;
+  else {
+    for (const id of changes.touched) was.touched.add(id);
+    was.removed.push(...changes.removed);
+    was.structure ||= changes.structure;
+  }
+  due.deltas.push(m);
+  setScreen(m.cursor, m.keepAwake);
+}
+
+// What the deltas since the last frame brought, drawn and played.
+function catchUp(): void {
+  const { changes, deltas } = due;
+  if (!changes) return;
+  due.changes = undefined;
+  due.deltas = [];
+  applied(changes);
+  for (const m of deltas) effects(m);
+  juice.update();
+}
+
+// A delta's motions, bursts and sounds.
+function effects(m: DeltaMessage): void {
   for (const t of m.triggers ?? []) world.pulse(t.id, t.trigger);
   // An effect on the interface (the level-up's glow) sparkles where it sits;
   // one in the world bursts where it is.
@@ -246,8 +279,6 @@ function onDelta(m: DeltaMessage): void {
     if (muted || source?.fields.mute === true) continue;
     sound.play(s.clip, s.volume);
   }
-  juice.update();
-  setScreen(m.cursor, m.keepAwake);
 }
 
 // For the benchmark: what the page's own script spends on each frame (the
@@ -343,6 +374,7 @@ function tick(now: number): void {
   // so that frames of nothing do not keep the scene waiting.
   if (scene || frames++ === 0) {
     const start = spent.on ? performance.now() : 0;
+    catchUp();
     world.render(dt);
     // For tools: when the world was first drawn with the game in it.
     if (scene && !drawn) {
@@ -399,6 +431,13 @@ Object.assign(window, {
       return taken;
     },
     drawnOneByOne: () => world.drawnOneByOne(),
+    // For the benchmark: the world drawn at this many pixels a CSS pixel
+    // (a small share leaves the software rasteriser of a machine without a
+    // GPU little to do, so that the frames show what the page's own work allows).
+    drawScale: (ratio: number) => {
+      world.renderer.setPixelRatio(ratio);
+      layout();
+    },
     // How far the drawn camera trails the game's.
     cameraLag: () => world.cameraLag,
     // How loud the music plays (0 to 1), null before sound has started.

@@ -69,6 +69,13 @@ function whenIdle(work: (left: () => number) => void): number {
   }, 50);
 }
 
+// A step of the way to where the scene puts a thing, there at last once it
+// is within a tenth of a millimetre (easing alone would only ever come near).
+function closeOn(p: THREE.Vector3, target: THREE.Vector3, k: number): void {
+  if (p.distanceToSquared(target) < 1e-8) p.copy(target);
+  else p.lerp(target, k);
+}
+
 function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
   const v = c?.fields[name];
   return v === undefined || v === null ? fallback : (v as T);
@@ -94,6 +101,9 @@ interface Visual {
   trigger: string;
   triggerAt: number;
   badge: boolean;
+  // What a model's frame reads of the object, as of its last change.
+  animator?: ComponentState;
+  look?: ComponentState;
   release?: () => void;
   // Why a sign cannot be used now, on a tag at its edge (captions.ts says
   // why), and when a press on it last shook it.
@@ -197,6 +207,9 @@ const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
 // What only takes taps lies on a layer of its own, which the camera does not
 // draw and the taps' ray does look at: the renderer then passes it by in its
 // walk instead of testing each against the view to draw nothing.
+// The models of things that move about the world or come and go by the
+// dozen.
+const WANDERERS = /^(cake|bar):|^(customer|truck|goods|bag)$/;
 const TAPS_ONLY = 1;
 const tapsOnly = <T extends THREE.Object3D>(o: T): T => {
   o.layers.set(TAPS_ONLY);
@@ -219,6 +232,10 @@ export class World {
   private readonly scene = new THREE.Scene();
   private readonly visuals = new Map<number, Visual>();
   private readonly proxies = new Map<number, THREE.Mesh>();
+  // The colliders' stand-ins are only ever aimed at, never drawn: they live
+  // outside the drawn scene (which the renderer walks twice a frame) and are
+  // placed when a tap asks.
+  private readonly taps = new THREE.Group();
   private readonly widgets = new Map<number, Widget>();
   // Things not built yet: hidden when they came (a line not bought yet, the
   // customers waiting off stage), or, in a new scene, out of the first view
@@ -552,9 +569,11 @@ export class World {
     }
     for (const [id, v] of this.visuals) {
       if (!v.group.visible) continue;
+      // A thing at rest that plays nothing has nothing to do.
+      if (v.placed && !v.model?.tick && !v.badge && v.shookAt === -Infinity && v.group.position.equals(v.target)) continue;
       const before = from.copy(v.group.position);
       if (!v.placed || before.distanceTo(v.target) > JUMP) v.group.position.copy(v.target);
-      else v.group.position.lerp(v.target, k);
+      else closeOn(v.group.position, v.target, k);
       v.placed = true;
       const moved = step3.copy(v.group.position).sub(before);
       moved.y = 0;
@@ -573,14 +592,14 @@ export class World {
         if (v.model?.turns && v.heading !== undefined) v.model.root.rotation.y = v.heading;
         continue;
       }
-      const animator = this.model.component(id, "Animator");
+      const animator = v.animator;
       f.trigger = v.trigger;
       f.since = v.trigger ? clock.t - v.triggerAt : Infinity;
       f.state = String(animator?.state?.state ?? "");
       f.speed = v.speed;
       f.heading = v.heading;
       f.stage = this.stageOf(id);
-      const offset = field<number[]>(this.model.component(id, "MaterialView"), "textureOffset", [0, 0]);
+      const offset = field<number[]>(v.look, "textureOffset", [0, 0]);
       f.offset[0] = offset[0];
       f.offset[1] = offset[1];
       v.model.tick(f);
@@ -594,8 +613,9 @@ export class World {
     for (const w of this.widgets.values()) {
       if (!w.sprite.visible && !w.model) continue;
       const o = w.model ? w.model.root : w.sprite;
+      if (w.placed && !w.model?.tick && w.sprite.userData.pop === undefined && clock.t - w.born >= 0.3 && o.position.equals(w.target)) continue;
       if (!w.placed || o.position.distanceTo(w.target) > JUMP) o.position.copy(w.target);
-      else o.position.lerp(w.target, k);
+      else closeOn(o.position, w.target, k);
       w.placed = true;
       if (w.model?.tick) {
         f.stage = w.stage;
@@ -664,8 +684,11 @@ export class World {
     let floor = Infinity;
     // The modelled things, built or not yet.
     const at = (id: number) => this.visuals.get(id)?.target ?? toThree(this.model.worldPosition(id));
+    // Things that come and go or move about (products, customers, trucks)
+    // stay within what stands still, and would move the trees about with them.
     for (const id of [...this.visuals.keys(), ...this.hidden, ...this.offView]) {
-      if (!(this.visuals.get(id)?.model ?? this.kindOf(id)) || !this.model.activeInHierarchy(id)) continue;
+      const kind = this.kindOf(id);
+      if (!kind || WANDERERS.test(kind) || !this.model.activeInHierarchy(id)) continue;
       const where = at(id);
       box.expandByPoint(where);
       const name = this.model.get(id)?.state.name ?? "";
@@ -697,6 +720,7 @@ export class World {
       (v.body instanceof THREE.Sprite && v.body.material.depthTest === false ? top : rest).push(v.body);
       if (v.hit) top.push(v.hit);
     }
+    updatePlacements(this.taps);
     for (const p of this.proxies.values()) if (p.visible) rest.push(p);
     for (const w of this.widgets.values()) if (w.sprite.visible) top.push(w.sprite);
     // Among the things drawn on top, a sign hit itself wins over a label
@@ -882,6 +906,8 @@ export class World {
       }
       visual.seen = node.state.components;
     }
+    visual.animator = this.model.component(id, "Animator");
+    visual.look = material;
     if (visual.stripes && material) {
       const offset = field<number[]>(material, "textureOffset", [0, 0]);
       visual.stripes.offset.set(offset[0], offset[1]);
@@ -1340,7 +1366,7 @@ export class World {
       proxy = tapsOnly(new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial));
       proxy.userData = { id, shape: wanted };
       this.proxies.set(id, proxy);
-      this.scene.add(proxy);
+      this.taps.add(proxy);
     }
     const center = field<number[]>(collider, "center", [0, 0, 0]);
     const p = this.model.worldPosition(id);
@@ -1358,7 +1384,7 @@ export class World {
   private dropProxy(id: number): void {
     const p = this.proxies.get(id);
     if (!p) return;
-    this.scene.remove(p);
+    this.taps.remove(p);
     this.proxies.delete(id);
   }
 
