@@ -258,6 +258,9 @@ export class World {
   // Says why a sign cannot be used (the interface's captions).
   reasons: SignReasons | undefined;
   private reasonsAt = -Infinity;
+  // A sign was built since the reasons were last looked at (it gets its own
+  // at once; the others as their time comes).
+  private signBuilt = false;
   private readonly emitters = new Map<number, number>(); // id → particles owed
   private readonly particles: Particles;
   private readonly looks = new Map<number, Look>();
@@ -426,7 +429,7 @@ export class World {
       this.updateEmitter(id);
     }
     if (changes.structure) this.boundsDirty = true;
-    this.updateReasons(changes.structure);
+    this.updateReasons(this.signBuilt);
   }
 
   // Builds what shows and was left for later (before the page is asked
@@ -970,6 +973,7 @@ export class World {
         leftward: caption !== "",
       };
       this.drawSign(body);
+      this.signBuilt = true;
       // The whole sign is what a finger aims at, and at least a finger's breadth.
       body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: body.userData.font };
       visual.body = body;
@@ -1128,6 +1132,7 @@ export class World {
     const t = performance.now();
     if (!this.reasons || (!now && t - this.reasonsAt < REASONS_EVERY)) return;
     this.reasonsAt = t;
+    this.signBuilt = false;
     for (const [id, v] of this.visuals) {
       if (!v.hit || !(v.body instanceof THREE.Sprite)) continue;
       const path = this.model.path(id);
