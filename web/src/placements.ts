@@ -37,11 +37,18 @@ function moved(o: THREE.Object3D): boolean {
   return true;
 }
 
-// Brings every world placement under root up to date, as three.js's own
-// updateMatrixWorld does, but makes an object's matrices anew only when it
-// or a parent moved: most of a scene stands still from frame to frame,
-// and three.js makes every matrix anew every time.
+// Brings the world placement of everything shown under root up to date, as
+// three.js's own updateMatrixWorld does, but makes an object's matrices anew
+// only when it or a parent moved: most of a scene stands still from frame to
+// frame, and three.js makes every matrix anew every time. What is hidden
+// waits until it shows (whoever reads a hidden thing's placement updates it
+// himself, as three.js's updateWorldMatrix does).
 export function updatePlacements(root: THREE.Object3D, parentMoved = false): void {
+  if (!root.visible) {
+    // Its parent's move is owed to it and its children when it shows.
+    if (parentMoved) root.matrixWorldNeedsUpdate = true;
+    return;
+  }
   let again = parentMoved || root.matrixWorldNeedsUpdate;
   if (root.matrixAutoUpdate && moved(root)) {
     root.updateMatrix();

@@ -86,6 +86,9 @@ interface Visual {
   body?: THREE.Mesh | THREE.Sprite;
   // A sign's unseen tap area: the sign itself, or more where it is drawn small.
   hit?: THREE.Sprite;
+  // Where the unseen tap areas (a sign's, a model's box) stand: outside the
+  // drawn scene, placed as the group is when a tap or a test asks.
+  taps?: THREE.Group;
   label?: THREE.Sprite | THREE.Mesh;
   model?: Model;
   signature: string;
@@ -232,9 +235,9 @@ export class World {
   private readonly scene = new THREE.Scene();
   private readonly visuals = new Map<number, Visual>();
   private readonly proxies = new Map<number, THREE.Mesh>();
-  // The colliders' stand-ins are only ever aimed at, never drawn: they live
-  // outside the drawn scene (which the renderer walks twice a frame) and are
-  // placed when a tap asks.
+  // What is only ever aimed at, never drawn (the colliders' stand-ins, the
+  // signs' and models' tap areas) lives outside the drawn scene, which the
+  // renderer walks twice a frame, and is placed when a tap asks.
   private readonly taps = new THREE.Group();
   private readonly widgets = new Map<number, Widget>();
   // Things not built yet: hidden when they came (a line not bought yet, the
@@ -713,6 +716,7 @@ export class World {
     );
     this.camera.updateMatrixWorld();
     this.fitTapAreas(rect);
+    this.placeTaps();
     this.raycaster.setFromCamera(ndc, this.camera);
     // Signs and labels are drawn over the world, so a tap on one is for it
     // before anything drawn behind.
@@ -723,7 +727,6 @@ export class World {
       (v.body instanceof THREE.Sprite && v.body.material.depthTest === false ? top : rest).push(v.body);
       if (v.hit) top.push(v.hit);
     }
-    updatePlacements(this.taps);
     for (const p of this.proxies.values()) if (p.visible) rest.push(p);
     for (const w of this.widgets.values()) if (w.sprite.visible) top.push(w.sprite);
     // Among the things drawn on top, a sign hit itself wins over a label
@@ -778,6 +781,7 @@ export class World {
     this.buildUnseen();
     this.camera.updateMatrixWorld();
     this.fitTapAreas(rect);
+    this.placeTaps();
     const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
     const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
     const out: ReturnType<World["labelBoxes"]> = [];
@@ -859,6 +863,18 @@ export class World {
       v.hit.center.set(0.5, 0.5);
       v.hit.position.set(((0.5 - body.center.x) * v.body.scale.x), ((0.5 - body.center.y) * v.body.scale.y), 0);
     }
+  }
+
+  // The tap areas stand where their things are drawn now.
+  private placeTaps(): void {
+    for (const v of this.visuals.values()) {
+      if (!v.taps) continue;
+      v.taps.position.copy(v.group.position);
+      v.taps.quaternion.copy(v.group.quaternion);
+      v.taps.scale.copy(v.group.scale);
+      v.taps.visible = v.group.visible;
+    }
+    updatePlacements(this.taps);
   }
 
   private findCamera(): void {
@@ -979,7 +995,8 @@ export class World {
       visual.body = body;
       visual.hit = tapsOnly(new THREE.Sprite(hitSpriteMaterial));
       visual.hit.userData.id = id;
-      group.add(visual.hit);
+      visual.taps = new THREE.Group();
+      visual.taps.add(visual.hit);
     } else if (shape === "billboard") {
       const fill = sprite ? tint(spriteColor(sprite), color) : color;
       const image = textTexture(sprite ? " " : "", "#2b2233", fill.a > 0 ? css(fill) : null);
@@ -1007,6 +1024,8 @@ export class World {
       const hit = tapsOnly(new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial));
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
+      visual.taps = new THREE.Group();
+      visual.taps.add(hit);
       if (label && !model.signed) {
         visual.label = shape === "box" ? this.plate(label, dims, rgb, kind ?? "") : this.floatingLabel(label, shape, dims);
         group.add(visual.label);
@@ -1040,8 +1059,9 @@ export class World {
     }
     visual.body!.userData.id = id;
     group.userData.owner = id;
-    group.add(visual.body!);
+    if (!visual.body!.parent) group.add(visual.body!);
     this.scene.add(group);
+    if (visual.taps) this.taps.add(visual.taps);
     return visual;
   }
 
@@ -1343,6 +1363,7 @@ export class World {
     const v = this.visuals.get(id);
     if (!v) return;
     this.scene.remove(v.group);
+    v.taps?.removeFromParent();
     this.dropReason(v);
     v.release?.();
     if (v.model) disposeModel(v.model.root);

@@ -1,6 +1,7 @@
 // The world's walk over the scene's placements, which leaves alone what did
-// not move, gives every object the world matrix three.js's own walk gives,
-// frame after frame, as things move, turn, grow and change parents.
+// not move, gives every object shown the world matrix three.js's own walk
+// gives, frame after frame, as things move, turn, grow, change parents and
+// hide and show again (a hidden one is placed when it shows).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -29,7 +30,12 @@ function build() {
   return all;
 }
 
-test("the placements match three.js's after moves, turns, scales and new parents", () => {
+const shown = (o) => {
+  for (let a = o; a; a = a.parent) if (!a.visible) return false;
+  return true;
+};
+
+test("the placements match three.js's after moves, turns, scales, new parents and hiding", () => {
   const ours = build();
   const theirs = build();
   let seed = 11;
@@ -43,9 +49,10 @@ test("the placements match three.js's after moves, turns, scales and new parents
       const p = Math.floor(rand() * i);
       all[p].add(o);
     },
+    (o) => (o.visible = !o.visible),
     () => undefined,
   ];
-  for (let frame = 0; frame < 30; ++frame) {
+  for (let frame = 0; frame < 60; ++frame) {
     // A few objects change each frame, most stand still.
     for (let k = 0; k < 3; ++k) {
       const i = 1 + Math.floor(rand() * (ours.length - 1));
@@ -58,6 +65,25 @@ test("the placements match three.js's after moves, turns, scales and new parents
     updatePlacements(ours[0]);
     theirs[0].updateMatrixWorld();
     for (let i = 0; i < ours.length; ++i)
-      assert.deepEqual(ours[i].matrixWorld.elements, theirs[i].matrixWorld.elements, `object ${i} in frame ${frame}`);
+      if (shown(ours[i]))
+        assert.deepEqual(ours[i].matrixWorld.elements, theirs[i].matrixWorld.elements, `object ${i} in frame ${frame}`);
   }
+});
+
+test("a thing hidden while its parent moved is placed anew when it shows", () => {
+  const parent = new THREE.Group();
+  const child = new THREE.Mesh();
+  const grandchild = new THREE.Mesh();
+  parent.add(child);
+  child.add(grandchild);
+  child.position.set(1, 0, 0);
+  grandchild.position.set(0, 1, 0);
+  updatePlacements(parent);
+  child.visible = false;
+  parent.position.set(5, 0, 0);
+  updatePlacements(parent);
+  child.visible = true;
+  updatePlacements(parent);
+  assert.deepEqual(child.matrixWorld.elements.slice(12, 15), [6, 0, 0]);
+  assert.deepEqual(grandchild.matrixWorld.elements.slice(12, 15), [6, 1, 0]);
 });

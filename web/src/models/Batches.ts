@@ -22,6 +22,19 @@ interface Batch {
   radius: number; // of one copy, about its anchor
 }
 
+// three.js picks a material's shader program again whenever the next thing
+// drawn with it differs in kind (instanced or not), and working out which
+// program that is costs more than drawing: instances have a copy of each
+// material of their own, and one of their own to draw their shadows with
+// (three.js draws every other shadow with one material).
+const forInstances = new Map<THREE.Material, THREE.Material>();
+const instancesShadow = new THREE.MeshDepthMaterial();
+function instanceMaterial(m: THREE.Material): THREE.Material {
+  let copy = forInstances.get(m);
+  if (!copy) forInstances.set(m, (copy = m.clone()));
+  return copy;
+}
+
 const point = new THREE.Vector3();
 const bounds = new THREE.Box3();
 const scale = new THREE.Vector3();
@@ -34,9 +47,10 @@ export class Batches {
   add(item: Instanced): () => void {
     let batch = this.batches.get(item.key);
     if (!batch) {
-      const mesh = new THREE.InstancedMesh(item.geometry, item.material, CAPACITY);
+      const mesh = new THREE.InstancedMesh(item.geometry, instanceMaterial(item.material), CAPACITY);
       mesh.count = 0;
       mesh.castShadow = item.shadows;
+      mesh.customDepthMaterial = instancesShadow;
       mesh.receiveShadow = true;
       // Culled by the sphere round the copies shown (sync), so a look with
       // none in sight costs no draw call, in the view or in the shadows.
@@ -60,25 +74,38 @@ export class Batches {
     };
   }
 
-  // Each instance where its anchor is, or nowhere while the anchor is unseen.
+  // Each instance where its anchor is, or nowhere while the anchor is unseen;
+  // only the copies that moved go to the GPU again.
   sync(): void {
     for (const b of this.batches.values()) {
       let count = 0;
       let reach = 0;
+      let first = Infinity;
+      let last = -1;
       bounds.makeEmpty();
+      const placed = b.mesh.instanceMatrix.array as Float32Array;
       b.anchors.forEach((anchor, i) => {
-        if (anchor && shown(anchor)) {
-          b.mesh.setMatrixAt(i, anchor.matrixWorld);
+        const seen = anchor !== null && shown(anchor);
+        const m = seen ? anchor.matrixWorld : hidden;
+        if (!sameAt(placed, i * 16, m.elements)) {
+          b.mesh.setMatrixAt(i, m);
+          first = Math.min(first, i);
+          last = i;
+        }
+        if (seen) {
           count = i + 1;
-          bounds.expandByPoint(point.setFromMatrixPosition(anchor.matrixWorld));
-          scale.setFromMatrixScale(anchor.matrixWorld);
+          bounds.expandByPoint(point.setFromMatrixPosition(m));
+          scale.setFromMatrixScale(m);
           reach = Math.max(reach, b.radius * Math.max(scale.x, scale.y, scale.z));
-        } else {
-          b.mesh.setMatrixAt(i, hidden);
         }
       });
       b.mesh.count = count;
-      b.mesh.instanceMatrix.needsUpdate = true;
+      if (last >= 0) {
+        const matrices = b.mesh.instanceMatrix;
+        matrices.clearUpdateRanges();
+        matrices.addUpdateRange(first * 16, (last - first + 1) * 16);
+        matrices.needsUpdate = true;
+      }
       const sphere = b.mesh.boundingSphere!;
       if (bounds.isEmpty()) sphere.set(point.set(0, 0, 0), 0);
       else {
@@ -96,6 +123,13 @@ export class Batches {
     }
     this.batches.clear();
   }
+}
+
+// Whether a copy's matrix as the GPU has it is this one (to the float the
+// GPU keeps).
+function sameAt(placed: Float32Array, at: number, m: number[]): boolean {
+  for (let k = 0; k < 16; k++) if (placed[at + k] !== Math.fround(m[k])) return false;
+  return true;
 }
 
 function shown(o: THREE.Object3D): boolean {

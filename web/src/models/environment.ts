@@ -37,6 +37,7 @@ export class Surroundings {
   readonly root = new THREE.Group();
   private decor: THREE.Mesh | undefined;
   private fitted = "";
+  private decorMaterial: THREE.Material | undefined;
 
   constructor() {
     const texture = grass.clone();
@@ -89,7 +90,12 @@ export class Surroundings {
       p.add("sphere", rand() < 0.5 ? "#b8e3a0" : "#f8d9c4", { at: [x, -s * 0.2, min.z - 26 - rand() * 10], size: [s * 2, s, s] });
     }
     this.decor = p.mesh();
+    // Shadows fall short of it; a material of its own, since one that is
+    // shared by things that take shadows and things that do not has its
+    // shader program picked again at every change from one to the other.
     this.decor.receiveShadow = false;
+    this.decorMaterial ??= (this.decor.material as THREE.Material).clone();
+    this.decor.material = this.decorMaterial;
     this.root.add(this.decor);
   }
 }
