@@ -117,7 +117,15 @@ class Field {
     }
     this.live = n;
     this.geometry.setDrawRange(0, n);
-    for (const name of ["position", "size", "alpha", "tint"]) this.geometry.getAttribute(name).needsUpdate = true;
+    // With none alive there is nothing to draw or to send.
+    this.points.visible = n > 0;
+    if (n === 0) return;
+    for (const name of ["position", "size", "alpha", "tint"]) {
+      const attribute = this.geometry.getAttribute(name) as THREE.BufferAttribute;
+      attribute.clearUpdateRanges();
+      attribute.addUpdateRange(0, n * attribute.itemSize);
+      attribute.needsUpdate = true;
+    }
   }
 
   dispose(): void {

@@ -298,13 +298,18 @@ export function garland(size: Size, color: THREE.ColorRepresentation, straight: 
   });
   root.add(bulbs);
   const lit = new THREE.Color();
+  const white = new THREE.Color("#ffffff");
+  let shown = -1;
   return {
     root,
     tick(f) {
+      // The lights change four times a cycle, not every frame.
       const step = Math.floor(cycle(f.t, 1.6) * 4);
+      if (step === shown) return;
+      shown = step;
       for (let i = 0; i < count; ++i) {
         lit.copy(bulbColors[i % bulbColors.length]);
-        if ((i + step) % 4 === 0) lit.lerp(new THREE.Color("#ffffff"), 0.6);
+        if ((i + step) % 4 === 0) lit.lerp(white, 0.6);
         else if ((i + step) % 4 === 2) lit.multiplyScalar(0.55);
         bulbs.setColorAt(i, lit);
       }
