@@ -104,8 +104,10 @@ interface Visual {
   trigger: string;
   triggerAt: number;
   badge: boolean;
-  // What a model's frame reads of the object, as of its last change.
+  // What a model's frame reads of the object, as of its last change; and how
+  // far from its place it reaches (for whether it is in view).
   animator?: ComponentState;
+  reach: number;
   look?: ComponentState;
   release?: () => void;
   // Why a sign cannot be used now, on a tag at its edge (captions.ts says
@@ -214,6 +216,11 @@ const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
 // dozen.
 const WANDERERS = /^(cake|bar):|^(customer|truck|goods|bag)$/;
 const TAPS_ONLY = 1;
+// How far past the view a model still plays (its shadow may fall in view), in m.
+const OUT_OF_VIEW = 2;
+const view = new THREE.Frustum();
+const inView = new THREE.Matrix4();
+const sphere = new THREE.Sphere();
 const tapsOnly = <T extends THREE.Object3D>(o: T): T => {
   o.layers.set(TAPS_ONLY);
   return o;
@@ -573,6 +580,9 @@ export class World {
       else this.camera.position.lerp(this.cameraTarget.position, k);
       this.cameraLag = this.camera.position.distanceTo(this.cameraTarget.position);
     }
+    // A model out of view plays nothing (it follows its place all the same).
+    this.camera.updateMatrixWorld();
+    view.setFromProjectionMatrix(inView.multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse));
     for (const [id, v] of this.visuals) {
       if (!v.group.visible) continue;
       // A thing at rest that plays nothing has nothing to do.
@@ -598,6 +608,10 @@ export class World {
         if (v.model?.turns && v.heading !== undefined) v.model.root.rotation.y = v.heading;
         continue;
       }
+      const s = v.group.scale;
+      sphere.center.copy(v.group.position);
+      sphere.radius = v.reach * Math.max(s.x, s.y, s.z) + OUT_OF_VIEW;
+      if (!view.intersectsSphere(sphere)) continue;
       const animator = v.animator;
       f.trigger = v.trigger;
       f.since = v.trigger ? clock.t - v.triggerAt : Infinity;
@@ -963,12 +977,14 @@ export class World {
       trigger: "",
       triggerAt: 0,
       badge: false,
+      reach: 1,
       reasonText: "",
       shookAt: -Infinity,
     };
     visual.signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     const rgb = new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`);
     const dims: [number, number, number] = [size[0] ?? 1, size[1] ?? 1, size[2] ?? 1];
+    visual.reach = Math.hypot(...dims) / 2;
     const kind = this.kindOf(id);
     const model = kind ? buildModel(kind, dims, rgb, id) : undefined;
 
