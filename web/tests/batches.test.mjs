@@ -21,7 +21,7 @@ test("copies follow their anchors, hidden ones go nowhere, and only moved ones a
     const anchor = new THREE.Object3D();
     holder.add(anchor);
     scene.add(holder);
-    batches.add({ key: "cake", geometry: new THREE.BoxGeometry(), material: new THREE.MeshBasicMaterial(), anchor, shadows: false });
+    batches.add({ key: "cake", geometry: () => new THREE.BoxGeometry(), material: new THREE.MeshBasicMaterial(), anchor, shadows: false });
     return anchor;
   });
   const mesh = scene.children.find((o) => o.isInstancedMesh);

@@ -9,7 +9,8 @@ const hidden = new THREE.Matrix4().makeScale(0, 0, 0);
 // each frame.
 export interface Instanced {
   key: string;
-  geometry: THREE.BufferGeometry;
+  // Made only for the first copy of its look (the others share its mesh).
+  geometry: () => THREE.BufferGeometry;
   material: THREE.Material;
   anchor: THREE.Object3D;
   shadows: boolean;
@@ -47,7 +48,8 @@ export class Batches {
   add(item: Instanced): () => void {
     let batch = this.batches.get(item.key);
     if (!batch) {
-      const mesh = new THREE.InstancedMesh(item.geometry, instanceMaterial(item.material), CAPACITY);
+      const geometry = item.geometry();
+      const mesh = new THREE.InstancedMesh(geometry, instanceMaterial(item.material), CAPACITY);
       mesh.count = 0;
       mesh.castShadow = item.shadows;
       mesh.customDepthMaterial = instancesShadow;
@@ -56,13 +58,11 @@ export class Batches {
       // none in sight costs no draw call, in the view or in the shadows.
       mesh.boundingSphere = new THREE.Sphere();
       mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-      if (!item.geometry.boundingSphere) item.geometry.computeBoundingSphere();
-      const sphere = item.geometry.boundingSphere!;
+      if (!geometry.boundingSphere) geometry.computeBoundingSphere();
+      const sphere = geometry.boundingSphere!;
       batch = { mesh, anchors: [], free: [], radius: sphere.center.length() + sphere.radius };
       this.batches.set(item.key, batch);
       this.scene.add(mesh);
-    } else {
-      item.geometry.dispose();
     }
     const b = batch;
     const index = b.free.pop() ?? b.anchors.length;

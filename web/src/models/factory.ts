@@ -184,7 +184,7 @@ export function lineStorage(size: Size, color: THREE.ColorRepresentation): Model
   const anchored = (key: string, parts: Parts): THREE.Object3D => {
     const anchor = new THREE.Object3D();
     root.add(anchor);
-    looks.push({ key: `${key}:${size.join(",")}`, geometry: parts.mesh(materials.matte, false).geometry, material: materials.matte, anchor, shadows: false });
+    looks.push({ key: `${key}:${size.join(",")}`, geometry: () => parts.mesh(materials.matte, false).geometry, material: materials.matte, anchor, shadows: false });
     return anchor;
   };
   const pallet = new Parts();
@@ -250,8 +250,7 @@ function instance(key: string, parts: Parts, material: THREE.Material = material
   const root = new THREE.Group();
   const anchor = new THREE.Object3D();
   root.add(anchor);
-  const geometry = parts.mesh(material, false).geometry;
-  return { root, instanced: { key, geometry, material, anchor, shadows: false } };
+  return { root, instanced: { key, geometry: () => parts.mesh(material, false).geometry, material, anchor, shadows: false } };
 }
 
 export function bar(size: Size, color: THREE.ColorRepresentation, cut: boolean): Model {

@@ -89,12 +89,13 @@ export function shapeGeometry(shape: BaseShape, color: THREE.ColorRepresentation
   return g;
 }
 
-// A set of parts to merge into one mesh.
+// A set of parts to merge into one mesh, made when the mesh is asked for
+// (a model's copy of a look that is drawn already asks for none).
 export class Parts {
-  private readonly list: THREE.BufferGeometry[] = [];
+  private readonly list: { shape: BaseShape; color: THREE.Color; place: Place }[] = [];
 
   add(shape: BaseShape, color: THREE.ColorRepresentation, place: Place = {}): this {
-    this.list.push(shapeGeometry(shape, color, place));
+    this.list.push({ shape, color: new THREE.Color(color), place: { ...place } });
     return this;
   }
 
@@ -103,8 +104,9 @@ export class Parts {
   }
 
   mesh(material: THREE.Material = matte, shadows = true): THREE.Mesh {
-    const geometry = this.list.length === 1 ? this.list[0] : mergeGeometries(this.list, false)!;
-    for (const g of this.list) if (g !== geometry) g.dispose();
+    const made = this.list.map((p) => shapeGeometry(p.shape, p.color, p.place));
+    const geometry = made.length === 1 ? made[0] : mergeGeometries(made, false)!;
+    for (const g of made) if (g !== geometry) g.dispose();
     this.list.length = 0;
     const mesh = new THREE.Mesh(geometry, material);
     mesh.castShadow = shadows;
@@ -127,8 +129,7 @@ export function sharedPart(
 ): { anchor: THREE.Object3D; look: Instanced } {
   const anchor = new THREE.Object3D();
   parent.add(anchor);
-  const geometry = parts.mesh(material, false).geometry;
-  return { anchor, look: { key, geometry, material, anchor, shadows } };
+  return { anchor, look: { key, geometry: () => parts.mesh(material, false).geometry, material, anchor, shadows } };
 }
 
 // A key part naming a colour and a size, for looks that are alike only in both.

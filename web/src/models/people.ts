@@ -54,7 +54,7 @@ export function figure(size: Size, color: THREE.ColorRepresentation, outfit: Out
   // Figures alike (the same outfit, colour and hair) are instances of one mesh.
   const body = new THREE.Object3D();
   root.add(body);
-  const geometry = figureParts(size, color, outfit, seed).mesh(materials.matte).geometry;
+  const geometry = () => figureParts(size, color, outfit, seed).mesh(materials.matte).geometry;
   const key = `figure:${outfit}:${new THREE.Color(color).getHexString()}:${seed % HAIR.length}:${size.join(",")}`;
   const h = size[1];
   const phase = (seed % 7) * 0.9;
