@@ -216,8 +216,9 @@ const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
 // dozen.
 const WANDERERS = /^(cake|bar):|^(customer|truck|goods|bag)$/;
 const TAPS_ONLY = 1;
-// How far past the view a model still plays (its shadow may fall in view), in m.
-const OUT_OF_VIEW = 2;
+// How far past the view a thing is still drawn and played (its shadow or a
+// label over it may reach into the view), in m.
+const OUT_OF_VIEW = 3;
 const view = new THREE.Frustum();
 const inView = new THREE.Matrix4();
 const sphere = new THREE.Sphere();
@@ -507,11 +508,33 @@ export class World {
     this.animatePulses();
     this.animateParticles(step);
     this.aimSun();
+    // Things wholly out of view are left out of the frame: three.js walks
+    // every object of the scene twice (the view, the shadows) and culls them
+    // one by one.
+    const culled = this.culled;
+    for (const v of this.visuals.values()) {
+      if (!v.group.visible || this.inView(v)) continue;
+      v.group.visible = false;
+      culled.push(v.group);
+    }
     updatePlacements(this.scene);
     this.batches.sync();
     this.renderer.render(this.scene, this.camera);
+    for (const group of culled) group.visible = true;
+    culled.length = 0;
     this.fresh = false;
     if (this.offView.size + this.hidden.size > 0 && this.idleBuild === undefined) this.idleBuild = whenIdle((left) => this.buildLater(left));
+  }
+
+  private readonly culled: THREE.Group[] = [];
+
+  // Whether a thing, its shadow or a label on it may show in the view (as
+  // of the frame's camera, in follow).
+  private inView(v: Visual): boolean {
+    const s = v.group.scale;
+    sphere.center.copy(v.group.position);
+    sphere.radius = v.reach * Math.max(s.x, s.y, s.z) + OUT_OF_VIEW;
+    return view.intersectsSphere(sphere);
   }
 
   // Builds what was left for later while the page has nothing else to do,
@@ -608,10 +631,7 @@ export class World {
         if (v.model?.turns && v.heading !== undefined) v.model.root.rotation.y = v.heading;
         continue;
       }
-      const s = v.group.scale;
-      sphere.center.copy(v.group.position);
-      sphere.radius = v.reach * Math.max(s.x, s.y, s.z) + OUT_OF_VIEW;
-      if (!view.intersectsSphere(sphere)) continue;
+      if (!this.inView(v)) continue;
       const animator = v.animator;
       f.trigger = v.trigger;
       f.since = v.trigger ? clock.t - v.triggerAt : Infinity;
