@@ -209,23 +209,15 @@ const COIN_LOOK: Look = { key: "coin", texture: paperTexture("#ffd166", true), g
 const SPARK_LOOK: Look = { key: "spark", texture: () => dotTexture("rgba(255, 244, 200, 1)"), gravity: 0.5 };
 const hitMaterial = new THREE.MeshBasicMaterial({ visible: false });
 const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
-// What only takes taps lies on a layer of its own, which the camera does not
-// draw and the taps' ray does look at: the renderer then passes it by in its
-// walk instead of testing each against the view to draw nothing.
 // The models of things that move about the world or come and go by the
 // dozen.
 const WANDERERS = /^(cake|bar):|^(customer|truck|goods|bag)$/;
-const TAPS_ONLY = 1;
 // How far past the view a thing is still drawn and played (its shadow or a
-// label over it may reach into the view), in m.
+// label over it may reach into the view), in m; the frame's view.
 const OUT_OF_VIEW = 3;
 const view = new THREE.Frustum();
-const inView = new THREE.Matrix4();
-const sphere = new THREE.Sphere();
-const tapsOnly = <T extends THREE.Object3D>(o: T): T => {
-  o.layers.set(TAPS_ONLY);
-  return o;
-};
+const viewing = new THREE.Matrix4();
+const reachBall = new THREE.Sphere();
 
 const shapes = {
   box: new THREE.BoxGeometry(1, 1, 1),
@@ -315,7 +307,6 @@ export class World {
     // The world brings the placements up to date itself before drawing (the
     // batches read them first), so the renderer need not walk the scene again.
     this.scene.matrixWorldAutoUpdate = false;
-    this.raycaster.layers.enable(TAPS_ONLY);
     this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
     // A warm key light with soft shadows over a sky-and-ground fill.
     this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
@@ -532,9 +523,9 @@ export class World {
   // of the frame's camera, in follow).
   private inView(v: Visual): boolean {
     const s = v.group.scale;
-    sphere.center.copy(v.group.position);
-    sphere.radius = v.reach * Math.max(s.x, s.y, s.z) + OUT_OF_VIEW;
-    return view.intersectsSphere(sphere);
+    reachBall.center.copy(v.group.position);
+    reachBall.radius = v.reach * Math.max(s.x, s.y, s.z) + OUT_OF_VIEW;
+    return view.intersectsSphere(reachBall);
   }
 
   // Builds what was left for later while the page has nothing else to do,
@@ -605,7 +596,7 @@ export class World {
     }
     // A model out of view plays nothing (it follows its place all the same).
     this.camera.updateMatrixWorld();
-    view.setFromProjectionMatrix(inView.multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse));
+    view.setFromProjectionMatrix(viewing.multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse));
     for (const [id, v] of this.visuals) {
       if (!v.group.visible) continue;
       // A thing at rest that plays nothing has nothing to do.
@@ -1029,7 +1020,7 @@ export class World {
       // The whole sign is what a finger aims at, and at least a finger's breadth.
       body.userData.ink = { text: label, lines: 1, x: 0, y: 0, kind: "sign", font: body.userData.font };
       visual.body = body;
-      visual.hit = tapsOnly(new THREE.Sprite(hitSpriteMaterial));
+      visual.hit = new THREE.Sprite(hitSpriteMaterial);
       visual.hit.userData.id = id;
       visual.taps = new THREE.Group();
       visual.taps.add(visual.hit);
@@ -1057,7 +1048,7 @@ export class World {
         const releases = [model.instanced].flat().map((look) => this.batches.add(look));
         visual.release = () => releases.forEach((release) => release());
       }
-      const hit = tapsOnly(new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial));
+      const hit = new THREE.Mesh(shapes[shape as keyof typeof shapes] ?? shapes.box, hitMaterial);
       hit.scale.set(dims[0], shape === "plane" ? 1 : dims[1], dims[2]);
       visual.body = hit;
       visual.taps = new THREE.Group();
@@ -1425,7 +1416,7 @@ export class World {
     const wanted = sphere ? "sphere" : "box";
     if (!proxy || proxy.userData.shape !== wanted) {
       this.dropProxy(id);
-      proxy = tapsOnly(new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial));
+      proxy = new THREE.Mesh(sphere ? shapes.sphere : shapes.box, this.proxyMaterial);
       proxy.userData = { id, shape: wanted };
       this.proxies.set(id, proxy);
       this.taps.add(proxy);
