@@ -92,12 +92,17 @@ export class Overlay {
   }
 
   update(changes: Changes): void {
-    for (const id of changes.removed) this.drop(id);
     // The captions the page adds read the interface's own texts and the
     // game's play figures: while neither changes (the world moves, the
-    // interface stands), they stay as they are.
-    let recaption = changes.structure || this.captions.revision !== this.captionsSeen;
+    // interface stands), they stay as they are. Things that come and go in
+    // the world (products, coins, customers) change neither.
+    let recaption = this.captions.revision !== this.captionsSeen;
     this.captionsSeen = this.captions.revision;
+    for (const id of changes.removed) {
+      if (this.widgets.has(id)) recaption = true;
+      this.drop(id);
+    }
+    this.created = false;
     for (const id of changes.touched) {
       if (this.model.component(id, "VideoPlayer")) this.videos.add(id);
       else this.videos.delete(id);
@@ -109,8 +114,13 @@ export class Overlay {
         const shown = this.widgets.get(id)?.element.hidden === false;
         if (shown && !changes.touched.has(id)) this.refresh(id);
       }
-    if (changes.structure) this.reorder();
+    // A new part of the interface takes its place in the drawing order (one
+    // gone leaves the others' as it was).
+    if (this.created) this.reorder();
   }
+
+  // A part of the interface was made in this update.
+  private created = false;
 
   relayout(): void {
     for (const id of this.widgets.keys()) this.refresh(id, true);
@@ -160,6 +170,7 @@ export class Overlay {
       element.dataset.id = String(id);
       w = { element, decoration: "" };
       this.widgets.set(id, w);
+      this.created = true;
       this.root.appendChild(element);
       if (decorated(path)) this.decorated.add(id);
       // Controls are buttons to the keyboard and to assistive technology.
@@ -380,6 +391,7 @@ export class Overlay {
       picture.classList.add("loose");
       picture.dataset.path = this.model.path(id);
       this.loose.set(id, picture);
+      this.created = true;
       this.root.appendChild(picture);
     } else if (!playing && shown) {
       shown.remove();
@@ -398,10 +410,14 @@ export class Overlay {
 
   private reorder(): void {
     let z = 1;
+    const place = (e: HTMLElement, z: number) => {
+      const value = String(z);
+      if (e.style.zIndex !== value) e.style.zIndex = value;
+    };
     for (const id of this.model.treeOrder()) {
       const w = this.widgets.get(id);
-      if (w) w.element.style.zIndex = String(z++);
+      if (w) place(w.element, z++);
     }
-    for (const picture of this.loose.values()) picture.style.zIndex = String(z + 1);
+    for (const picture of this.loose.values()) place(picture, z + 1);
   }
 }

@@ -35,8 +35,18 @@ export function drawSprite(canvas: HTMLCanvasElement, texture: THREE.Texture, na
   }
   wanted.set(canvas, { picture, fill, texture });
   if (picture.complete && picture.naturalWidth > 0) paint(canvas, picture);
-  else picture.addEventListener("load", () => paint(canvas, picture), { once: true });
+  else {
+    // Blank until then (a canvas may have shown something else).
+    canvas.getContext("2d")!.clearRect(0, 0, 128, 128);
+    picture.addEventListener("load", () => paint(canvas, picture), { once: true });
+  }
   return true;
+}
+
+// A canvas given to something else: a picture still loading for it is not
+// drawn on it.
+export function forgetSprite(canvas: HTMLCanvasElement): void {
+  wanted.delete(canvas);
 }
 
 function paint(canvas: HTMLCanvasElement, picture: HTMLImageElement): void {

@@ -4,7 +4,8 @@ import type { ComponentState, Vec3 } from "./protocol";
 import type { Changes, SceneModel } from "./sceneModel";
 import { css, parseColor, spriteColor, tint } from "./palette";
 import { cssColor } from "./richText";
-import { drawSprite, spriteUrl } from "./sprites";
+import { drawSprite, forgetSprite, spriteUrl } from "./sprites";
+import { Backlog } from "./Backlog";
 import { dotTexture, drawPicture, drawText, stripeTexture, textTexture } from "./textTexture";
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
@@ -45,6 +46,12 @@ const SHAKE_MS = 320;
 const SHAKE = 0.09;
 // World pictures that a model draws instead: a pile's and a shelf's stages.
 const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
+// A frame's time for bringing the changed objects up to date (ms), and how
+// many frames a change may wait past that.
+const UPDATE_BUDGET_MS = 6;
+const OWED_FRAMES = 3;
+// How many canvases of labels gone are kept for new ones.
+const CANVAS_POOL = 24;
 // Scratch for the frame's walk over what is drawn.
 const from = new THREE.Vector3();
 const step3 = new THREE.Vector3();
@@ -62,7 +69,16 @@ function eulerOf(r: Vec3): THREE.Euler {
 // Calls `work` when the page is idle, with the milliseconds left of that
 // idle time (a short slice where the browser cannot say).
 function whenIdle(work: (left: () => number) => void): number {
-  if (typeof requestIdleCallback === "function") return requestIdleCallback((d) => work(() => d.timeRemaining()), { timeout: 1000 });
+  // A page that is never idle (a busy phone) still gets a slice now and then.
+  if (typeof requestIdleCallback === "function")
+    return requestIdleCallback(
+      (d) => {
+        if (!d.didTimeout) return work(() => d.timeRemaining());
+        const end = performance.now() + 4;
+        work(() => end - performance.now());
+      },
+      { timeout: 1000 },
+    );
   return window.setTimeout(() => {
     const end = performance.now() + 8;
     work(() => end - performance.now());
@@ -109,6 +125,8 @@ interface Visual {
   animator?: ComponentState;
   reach: number;
   look?: ComponentState;
+  // The model it is drawn as (undefined: a plain shape or sign).
+  kind?: string;
   release?: () => void;
   // Why a sign cannot be used now, on a tag at its edge (captions.ts says
   // why), and when a press on it last shook it.
@@ -172,6 +190,10 @@ function widgetLook(text: ComponentState | undefined, image: ComponentState | un
   if (text && field(text, "text", "").length > 0) return "text";
   if (!image) return "none";
   const sprite = field(image, "sprite", "");
+  // A picture's stages are one look: a new stage is drawn, not built anew
+  // (the shop's shelves are a whole model).
+  const staged = STAGE_PICTURE.exec(sprite);
+  if (staged) return `stages:${staged[1]}`;
   return spriteUrl(sprite) ? `picture:${sprite}` : "tile";
 }
 
@@ -212,6 +234,11 @@ const hitSpriteMaterial = new THREE.SpriteMaterial({ visible: false });
 // The models of things that move about the world or come and go by the
 // dozen.
 const WANDERERS = /^(cake|bar):|^(customer|truck|goods|bag)$/;
+// What the surroundings are fitted to: a modelled thing that is no wanderer
+// (its coming, going, showing or hiding fits them again).
+function standsStill(kind: string | undefined): boolean {
+  return kind !== undefined && !WANDERERS.test(kind);
+}
 // How far past the view a thing is still drawn and played (its shadow or a
 // label over it may reach into the view), in m; the frame's view.
 const OUT_OF_VIEW = 3;
@@ -240,6 +267,8 @@ export class World {
   // renderer walks twice a frame, and is placed when a tap asks.
   private readonly taps = new THREE.Group();
   private readonly widgets = new Map<number, Widget>();
+  // Canvases of labels gone, kept for the next ones.
+  private readonly canvases: HTMLCanvasElement[] = [];
   // Things not built yet: hidden when they came (a line not bought yet, the
   // customers waiting off stage), or, in a new scene, out of the first view
   // (the shop while the camera shows the factory). Built when they show or
@@ -359,7 +388,11 @@ export class World {
     this.renderer.compile(group, this.camera, this.scene);
   }
 
+  // The drawing's height in CSS pixels, as last laid out.
+  private heightPx = 0;
+
   resize(width: number, height: number): void {
+    this.heightPx = height;
     this.renderer.setSize(width, height, false);
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
@@ -378,6 +411,7 @@ export class World {
   }
 
   clear(): void {
+    this.owed.clear();
     this.hidden.clear();
     this.offView.clear();
     this.fresh = true;
@@ -401,8 +435,8 @@ export class World {
       this.dropVisual(id);
       this.dropProxy(id);
       this.dropWidget(id);
-      this.hidden.delete(id);
-      this.offView.delete(id);
+      // (What it was is not known any more.)
+      if (this.hidden.delete(id) || this.offView.delete(id)) this.boundsDirty = true;
       this.emitters.delete(id);
       this.pulses.delete(id);
       this.looks.delete(id);
@@ -423,20 +457,38 @@ export class World {
       const owner = this.pictures.get(id);
       if (owner !== undefined) this.stages.delete(owner);
     }
-    for (const id of changes.removed) this.pictures.delete(id);
-    for (const id of changes.touched) {
-      this.updateVisual(id);
-      this.updateProxy(id);
-      this.updateWidget(id);
-      this.updateEmitter(id);
+    for (const id of changes.removed) {
+      this.pictures.delete(id);
+      this.owed.delete(id);
     }
-    if (changes.structure) this.boundsDirty = true;
+    for (const id of changes.touched) this.owed.add(id);
+    // A new scene's first frame waits for all it shows.
+    if (this.fresh) this.settle();
+  }
+
+  // Brings the objects the game changed up to date, oldest first, as far as
+  // `budget` milliseconds go (the rest waits for the next frame, a few
+  // frames at most: a burst of changes, many labels at once, is spread over
+  // frames instead of holding one up).
+  private settle(budget = Infinity): void {
+    this.owed.work(performance.now() + budget, () => performance.now(), (id) => this.updateOne(id));
     this.updateReasons(this.signBuilt);
   }
+
+  private updateOne(id: number): void {
+    this.updateVisual(id);
+    this.updateProxy(id);
+    this.updateWidget(id);
+    this.updateEmitter(id);
+  }
+
+  // Changed objects not brought up to date yet.
+  private readonly owed = new Backlog(OWED_FRAMES);
 
   // Builds what shows and was left for later (before the page is asked
   // what is drawn where, or when the camera moves).
   private buildUnseen(): void {
+    this.settle();
     for (const id of [...this.offView]) {
       this.offView.delete(id);
       this.updateVisual(id);
@@ -449,6 +501,7 @@ export class World {
   // and its label).
   private later(id: number, shown: boolean, size: number[]): boolean {
     if (!shown) {
+      if (!this.hidden.has(id) && standsStill(this.kindOf(id))) this.boundsDirty = true;
       this.hidden.add(id);
       return true;
     }
@@ -456,6 +509,7 @@ export class World {
     const s = this.model.worldScale(id);
     const half = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2;
     if (this.firstView.intersectsSphere(new THREE.Sphere(toThree(this.model.worldPosition(id)), half + 3))) return false;
+    if (!this.offView.has(id) && standsStill(this.kindOf(id))) this.boundsDirty = true;
     this.offView.add(id);
     return true;
   }
@@ -463,6 +517,8 @@ export class World {
   // An animator trigger: a model plays the matching motion; anything else
   // pulses.
   pulse(id: number, trigger = ""): void {
+    // What plays the motion is built first.
+    if (this.owed.delete(id)) this.updateOne(id);
     const visual = this.visuals.get(id);
     if (visual?.model) {
       visual.trigger = trigger;
@@ -493,12 +549,15 @@ export class World {
   }
 
   render(dt: number): void {
+    this.owed.nextFrame();
+    this.settle(UPDATE_BUDGET_MS);
     const step = clock.advance(dt);
     if (this.boundsDirty) this.fitSurroundings();
     this.follow(step, dt);
     this.animatePulses();
     this.animateParticles(step);
     this.aimSun();
+    this.buildComingIntoView();
     // Things wholly out of view are left out of the frame: three.js walks
     // every object of the scene twice (the view, the shadows) and culls them
     // one by one.
@@ -518,6 +577,22 @@ export class World {
   }
 
   private readonly culled: THREE.Group[] = [];
+
+  // What the first view left for later and the view comes near now (the
+  // camera moved off towards it) is built before it shows.
+  private buildComingIntoView(): void {
+    if (this.fresh) return;
+    for (const id of this.offView) {
+      const s = this.model.worldScale(id);
+      const size = field<number[]>(this.model.component(id, "View"), "size", [1, 1, 1]);
+      reachBall.center.copy(toThree(this.model.worldPosition(id)));
+      reachBall.radius = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2 + OUT_OF_VIEW;
+      if (!view.intersectsSphere(reachBall)) continue;
+      this.offView.delete(id);
+      this.updateVisual(id, true);
+      this.updateWidget(id, true);
+    }
+  }
 
   // Whether a thing, its shadow or a label on it may show in the view (as
   // of the frame's camera, in follow).
@@ -718,8 +793,8 @@ export class World {
     // Things that come and go or move about (products, customers, trucks)
     // stay within what stands still, and would move the trees about with them.
     for (const id of [...this.visuals.keys(), ...this.hidden, ...this.offView]) {
-      const kind = this.kindOf(id);
-      if (!kind || WANDERERS.test(kind) || !this.model.activeInHierarchy(id)) continue;
+      const visual = this.visuals.get(id);
+      if (!standsStill(visual ? visual.kind : this.kindOf(id)) || !this.model.activeInHierarchy(id)) continue;
       const where = at(id);
       box.expandByPoint(where);
       const name = this.model.get(id)?.state.name ?? "";
@@ -915,8 +990,6 @@ export class World {
 
   private placeCamera(): void {
     if (this.cameraId === undefined) return;
-    // Off to somewhere the first view did not show.
-    if (!this.fresh) this.buildUnseen();
     const c = this.model.component(this.cameraId, "Camera");
     this.cameraTarget.position.copy(toThree(this.model.worldPosition(this.cameraId)));
     if (!this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
@@ -925,7 +998,8 @@ export class World {
     this.camera.fov = field(c, "fieldOfView", 60);
     this.camera.near = Math.max(0.01, field(c, "nearClip", 0.3));
     this.camera.updateProjectionMatrix();
-    this.particles.resize(this.renderer.domElement.clientHeight || window.innerHeight, this.camera.fov);
+    // (The page's layout is not asked: that would lay it out again at once.)
+    this.particles.resize(this.heightPx || window.innerHeight, this.camera.fov);
   }
 
   // `now`: built even while it does not show.
@@ -958,6 +1032,7 @@ export class World {
     }
     const wasVisible = visual.group.visible;
     visual.group.visible = shown;
+    if (wasVisible !== shown && standsStill(visual.kind)) this.boundsDirty = true;
     if (!wasVisible && visual.group.visible) visual.placed = false;
     this.dimIfLocked(id, visual.body, visual.reasonText !== "");
     visual.target.copy(toThree(this.model.worldPosition(id)));
@@ -997,6 +1072,8 @@ export class World {
     const dims: [number, number, number] = [size[0] ?? 1, size[1] ?? 1, size[2] ?? 1];
     visual.reach = Math.hypot(...dims) / 2;
     const kind = this.kindOf(id);
+    visual.kind = kind;
+    if (standsStill(kind)) this.boundsDirty = true;
     const model = kind ? buildModel(kind, dims, rgb, id) : undefined;
 
     if (shape === "billboard" && label) {
@@ -1298,6 +1375,7 @@ export class World {
     w.sprite.userData.pop = undefined;
     // A stage picture that a model draws stays unseen (but still placed).
     const staged = STAGE_PICTURE.exec(image ? field(image, "sprite", "") : "");
+    if (staged && w.model) w.stage = Number(staged[2]);
     const drawnByModel = staged !== null && (w.model !== undefined || this.parentModelled(id));
     w.sprite.visible = shown && !drawnByModel;
     if (w.model) w.model.root.visible = shown;
@@ -1310,7 +1388,7 @@ export class World {
   }
 
   private buildWidget(id: number, text: ComponentState | undefined, image: ComponentState | undefined): Widget {
-    const canvas = document.createElement("canvas");
+    const canvas = this.canvases.pop() ?? document.createElement("canvas");
     const material = new THREE.SpriteMaterial({ transparent: true, depthTest: false });
     const s = new THREE.Sprite(material);
     s.renderOrder = 20;
@@ -1323,7 +1401,6 @@ export class World {
     const staged = STAGE_PICTURE.exec(sprite);
     if (staged && staged[1] === "shelf") {
       w.model = mainStorage([2.6, 1.9, 1.0], new THREE.Color(PALETTE_SHELF));
-      w.stage = Number(staged[2]);
       this.scene.add(w.model.root);
     }
     return w;
@@ -1379,6 +1456,12 @@ export class World {
     this.scene.remove(w.sprite);
     w.sprite.material.map?.dispose();
     w.sprite.material.dispose();
+    // Its canvas serves the next label (a new canvas's drawing context is
+    // what a label costs most to make: the coins' labels come and go).
+    if (this.canvases.length < CANVAS_POOL) {
+      forgetSprite(w.canvas);
+      this.canvases.push(w.canvas);
+    }
     if (w.model) {
       this.scene.remove(w.model.root);
       disposeModel(w.model.root);
@@ -1389,6 +1472,7 @@ export class World {
   private dropVisual(id: number): void {
     const v = this.visuals.get(id);
     if (!v) return;
+    if (standsStill(v.kind)) this.boundsDirty = true;
     this.scene.remove(v.group);
     v.taps?.removeFromParent();
     this.dropReason(v);
