@@ -1,7 +1,8 @@
 // The client's frame benchmark (not part of `make test`): a game well under
 // way, on a phone-sized page (390×844, device scale 3) with the CPU
-// throttled, played for a while with the camera panned back and forth.
-// Prints frames per second (median), the longest frames, the page's own
+// throttled, played for a while with the camera panned back and forth (the
+// daily bonus's window closed first: it holds the view still).
+// Prints how many pans moved the view, frames per second (median), the longest frames, the page's own
 // script time a frame (median, 95th percentile, longest), the tasks over
 // 50 ms, draw calls (and what took them, one by one, when they peaked) and
 // the JavaScript heap after a forced collection, at the start, every minute
@@ -16,7 +17,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { lateGameCommands, launchBrowser, makeSave, startGame, waitForScene } from "../tests/harness.mjs";
+import { lateGameCommands, launchBrowser, makeSave, startGame, ui, waitForScene } from "../tests/harness.mjs";
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -41,6 +42,15 @@ try {
   const page = await context.newPage();
   await page.goto(game.url);
   await waitForScene(page);
+  // A day without a daily bonus opens its window first, and a window holds
+  // the view still: it is closed, or the pans below would pan nothing.
+  const daily = ui(page, "/Ui/Windows/Daily/Close");
+  await daily.waitFor({ state: "visible", timeout: 15000 }).catch(() => undefined);
+  if (await daily.isVisible()) {
+    await daily.click();
+    await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+  }
+  const cameraAt = () => page.evaluate(() => window.dulcora.screenPointOf("/Logistics/MainStorage"));
   if (drawScale > 0) await page.evaluate((r) => window.dulcora.drawScale(r), drawScale);
   await page.waitForTimeout(3000);
   const cdp = await context.newCDPSession(page);
@@ -119,7 +129,10 @@ try {
   let nextTake = began + 5000;
   let nextHeap = began + 60000;
   let direction = 1;
+  let pans = 0;
+  let pansMoved = 0;
   while (Date.now() < end) {
+    const before = await cameraAt();
     const y = 380;
     const x0 = direction > 0 ? 320 : 70;
     await page.mouse.move(x0, y);
@@ -130,6 +143,9 @@ try {
     }
     await page.mouse.up();
     await page.waitForTimeout(1500);
+    const after = await cameraAt();
+    ++pans;
+    if (before && after && Math.abs(after.x - before.x) > 20) ++pansMoved;
     if (Math.random() < 0.25) direction = -direction;
     if (Date.now() >= nextTake) {
       await take();
@@ -165,6 +181,8 @@ try {
     throttle,
     deviceScale: scale,
     ...(drawScale > 0 ? { drawScale } : {}),
+    // Pans that moved the view (a window left open would hold it still).
+    pans: `${pansMoved} of ${pans} moved the view`,
     frames: frames.length,
     medianFps: +(1000 / median).toFixed(1),
     p95FrameMs: ms(at(sorted, 0.95)),

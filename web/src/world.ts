@@ -629,7 +629,7 @@ export class World {
   // by the objects they draw (line numbers folded: "/Factory/Line#/Truck"),
   // each with how many draw calls it takes, its shadow's included.
   drawnOneByOne(): { what: string; calls: number }[] {
-    this.buildUnseen();
+    // (What is not built yet was not drawn: asking builds nothing.)
     const frustum = new THREE.Frustum().setFromProjectionMatrix(
       new THREE.Matrix4().multiplyMatrices(this.camera.projectionMatrix, this.camera.matrixWorldInverse),
     );
