@@ -435,8 +435,9 @@ export class World {
       this.dropVisual(id);
       this.dropProxy(id);
       this.dropWidget(id);
-      // (What it was is not known any more.)
-      if (this.hidden.delete(id) || this.offView.delete(id)) this.boundsDirty = true;
+      // (What it was is not known any more; it may have been left for later twice.)
+      const unbuilt = this.hidden.delete(id);
+      if (this.offView.delete(id) || unbuilt) this.boundsDirty = true;
       this.emitters.delete(id);
       this.pulses.delete(id);
       this.looks.delete(id);
@@ -485,8 +486,8 @@ export class World {
   // Changed objects not brought up to date yet.
   private readonly owed = new Backlog(OWED_FRAMES);
 
-  // Builds what shows and was left for later (before the page is asked
-  // what is drawn where, or when the camera moves).
+  // Brings everything up to date and builds what shows and was left for
+  // later (before the page is asked what is drawn where).
   private buildUnseen(): void {
     this.settle();
     for (const id of [...this.offView]) {
