@@ -262,6 +262,7 @@ export class World {
   private readonly scene = new THREE.Scene();
   private readonly visuals = new Map<number, Visual>();
   private readonly proxies = new Map<number, THREE.Mesh>();
+  private readonly proxiesOwed = new Set<number>();
   // What is only ever aimed at, never drawn (the colliders' stand-ins, the
   // signs' and models' tap areas) lives outside the drawn scene, which the
   // renderer walks twice a frame, and is placed when a tap asks.
@@ -417,6 +418,7 @@ export class World {
     this.fresh = true;
     for (const id of [...this.visuals.keys()]) this.dropVisual(id);
     for (const id of [...this.proxies.keys()]) this.dropProxy(id);
+    this.proxiesOwed.clear();
     for (const id of [...this.widgets.keys()]) this.dropWidget(id);
     this.particles.clear();
     this.batches.clear();
@@ -434,6 +436,7 @@ export class World {
     for (const id of changes.removed) {
       this.dropVisual(id);
       this.dropProxy(id);
+      this.proxiesOwed.delete(id);
       this.dropWidget(id);
       // (What it was is not known any more; it may have been left for later twice.)
       const unbuilt = this.hidden.delete(id);
@@ -478,7 +481,8 @@ export class World {
 
   private updateOne(id: number): void {
     this.updateVisual(id);
-    this.updateProxy(id);
+    // A collider's stand-in only takes taps: it is placed when a tap asks.
+    this.proxiesOwed.add(id);
     this.updateWidget(id);
     this.updateEmitter(id);
   }
@@ -968,6 +972,8 @@ export class World {
 
   // The tap areas stand where their things are drawn now.
   private placeTaps(): void {
+    for (const id of this.proxiesOwed) this.updateProxy(id);
+    this.proxiesOwed.clear();
     for (const v of this.visuals.values()) {
       if (!v.taps) continue;
       v.taps.position.copy(v.group.position);
