@@ -434,6 +434,7 @@ export class World {
 
   update(changes: Changes): void {
     for (const id of changes.removed) {
+      this.owed.delete(id);
       this.dropVisual(id);
       this.dropProxy(id);
       this.proxiesOwed.delete(id);
@@ -461,10 +462,7 @@ export class World {
       const owner = this.pictures.get(id);
       if (owner !== undefined) this.stages.delete(owner);
     }
-    for (const id of changes.removed) {
-      this.pictures.delete(id);
-      this.owed.delete(id);
-    }
+    for (const id of changes.removed) this.pictures.delete(id);
     for (const id of changes.touched) this.owed.add(id);
     // A new scene's first frame waits for all it shows.
     if (this.fresh) this.settle();
@@ -511,9 +509,7 @@ export class World {
       return true;
     }
     if (!this.fresh || !this.cameraTarget.placed) return false;
-    const s = this.model.worldScale(id);
-    const half = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2;
-    if (this.firstView.intersectsSphere(new THREE.Sphere(toThree(this.model.worldPosition(id)), half + 3))) return false;
+    if (this.firstView.intersectsSphere(this.reachOfUnbuilt(id, size))) return false;
     if (!this.offView.has(id) && standsStill(this.kindOf(id))) this.boundsDirty = true;
     this.offView.add(id);
     return true;
@@ -588,15 +584,21 @@ export class World {
   private buildComingIntoView(): void {
     if (this.fresh) return;
     for (const id of this.offView) {
-      const s = this.model.worldScale(id);
       const size = field<number[]>(this.model.component(id, "View"), "size", [1, 1, 1]);
-      reachBall.center.copy(toThree(this.model.worldPosition(id)));
-      reachBall.radius = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2 + OUT_OF_VIEW;
-      if (!view.intersectsSphere(reachBall)) continue;
+      if (!view.intersectsSphere(this.reachOfUnbuilt(id, size))) continue;
       this.offView.delete(id);
       this.updateVisual(id, true);
       this.updateWidget(id, true);
     }
+  }
+
+  // How far a thing not built yet, of this size, may reach from where the
+  // scene puts it (with room for its shadow and its label): the scratch ball.
+  private reachOfUnbuilt(id: number, size: number[]): THREE.Sphere {
+    const s = this.model.worldScale(id);
+    reachBall.center.copy(toThree(this.model.worldPosition(id)));
+    reachBall.radius = Math.hypot((size[0] ?? 1) * s[0], (size[1] ?? 1) * s[1], (size[2] ?? 1) * s[2]) / 2 + OUT_OF_VIEW;
+    return reachBall;
   }
 
   // Whether a thing, its shadow or a label on it may show in the view (as
