@@ -22,6 +22,19 @@ interface Widget {
   decoration: string;
 }
 
+// A box on the stage in CSS pixels, from its bottom left.
+interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+// A window's own close button, and the size of the "×" it also wears in the
+// window's corner (reference pixels: a finger's breadth on a phone).
+const WINDOW_CLOSE = /^\/Ui\/Windows\/[^/]+\/Close$/;
+const CORNER_CLOSE_SIZE = 120;
+
 function field<T>(c: ComponentState | undefined, name: string, fallback: T): T {
   const v = c?.fields[name];
   return v === undefined || v === null ? fallback : (v as T);
@@ -191,6 +204,7 @@ export class Overlay {
     e.dataset.path = path;
     e.hidden = !this.model.activeInHierarchy(id);
     const box = this.place(id, e, placement);
+    this.cornerClose(id, e, path, box, text);
     if (!force && w.seen === node.state.components && w.active === node.state.active && w.decoration === decorationKey) return;
     w.seen = node.state.components;
     w.active = node.state.active;
@@ -338,6 +352,28 @@ export class Overlay {
     else delete e.dataset.note;
   }
 
+  // A window's "Close" button is also a round "×" in the window's top right
+  // corner, where a player looks for it first: drawn by the button itself
+  // (it is the same control, takes the same taps and is read out once), at
+  // the corner of the window it closes.
+  private cornerClose(id: number, e: HTMLElement, path: string, box: Box, text: ComponentState | undefined): void {
+    const parent = this.model.get(id)?.state.parent ?? null;
+    const panel = parent === null ? undefined : this.model.component(parent, "ScreenPlacement");
+    const closes =
+      WINDOW_CLOSE.test(path) && field<string>(text, "term", "") === "Close" && panel !== undefined && this.model.component(id, "Button") !== undefined;
+    e.classList.toggle("corner-close", closes);
+    if (!closes) return;
+    const frame = this.box(parent!, panel);
+    const d = CORNER_CLOSE_SIZE * this.stage.scale;
+    // From the button's top left (page coordinates grow downwards), the
+    // disc's centre a little inside the window's corner.
+    const left = frame.x + frame.w - d * 0.62 - box.x;
+    const top = box.y + box.h - (frame.y + frame.h) - d * 0.38;
+    e.style.setProperty("--corner-size", `${d}px`);
+    e.style.setProperty("--corner-left", `${left}px`);
+    e.style.setProperty("--corner-top", `${top}px`);
+  }
+
   // True when an ancestor of the object is a control.
   private onControl(id: number): boolean {
     for (let a = this.model.get(id)?.state.parent ?? null; a !== null; a = this.model.get(a)?.state.parent ?? null) {
@@ -349,7 +385,7 @@ export class Overlay {
   // The box of a placed object in CSS pixels from the stage's bottom left.
   // An object placed inside another placed one is anchored in that one's box
   // (a window's parts move with the window); the others in the screen's.
-  private box(id: number, placement: ComponentState): { x: number; y: number; w: number; h: number } {
+  private box(id: number, placement: ComponentState): Box {
     const s = this.stage.scale;
     let parent = { x: 0, y: 0, w: this.stage.width, h: this.stage.height };
     for (let a = this.model.get(id)?.state.parent ?? null; a !== null; a = this.model.get(a)?.state.parent ?? null) {
@@ -370,7 +406,7 @@ export class Overlay {
   }
 
   // Puts the element in its box and returns the box.
-  private place(id: number, e: HTMLElement, placement: ComponentState): { x: number; y: number; w: number; h: number } {
+  private place(id: number, e: HTMLElement, placement: ComponentState): Box {
     const b = this.box(id, placement);
     // Turned about the axis facing the viewer (a pointer aiming at something).
     const turn = this.model.get(id)?.state.rotation?.[2] ?? 0;

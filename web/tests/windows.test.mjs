@@ -25,6 +25,25 @@ async function violations(page) {
   });
 }
 
+// Taps the "×" a window's close button wears in the window's top right
+// corner, once it is inside the window's corner and on top there.
+async function tapCornerClose(page, window) {
+  const corner = await page.evaluate((path) => {
+    const close = document.querySelector(`.ui[data-path="${path}/Close"]`);
+    const frame = document.querySelector(`.ui[data-path="${path}"]`).getBoundingClientRect();
+    const at = close.getBoundingClientRect();
+    const style = getComputedStyle(close, "::after");
+    const size = parseFloat(style.width);
+    const x = at.left + parseFloat(style.left) + size / 2;
+    const y = at.top + parseFloat(style.top) + size / 2;
+    return { x, y, size, frame: { right: frame.right, top: frame.top }, topmost: document.elementFromPoint(x, y) === close };
+  }, window);
+  assert.ok(corner.size >= 36, `the corner close is a finger's breadth (${corner.size} px)`);
+  assert.ok(Math.abs(corner.x - corner.frame.right) < corner.size && Math.abs(corner.y - corner.frame.top) < corner.size, `the "×" sits at ${window}'s corner: ${JSON.stringify(corner)}`);
+  assert.ok(corner.topmost, `the "×" of ${window} is on top where it shows`);
+  await page.mouse.click(corner.x, corner.y);
+}
+
 test("windows: daily, offline and the line's upgrade windows pass axe", { skip: !hasScene && "no game scene yet" }, async () => {
   const dir = mkdtempSync(join(tmpdir(), "dulcora-windows-"));
   const save = join(dir, "save.db");
@@ -63,7 +82,8 @@ test("windows: daily, offline and the line's upgrade windows pass axe", { skip: 
       await page.waitForTimeout(700); // the window's opening settles
       seen[window] = await violations(page);
       await screenshot(page, `window-${window.split("/").pop()}`);
-      await page.keyboard.press("Escape");
+      if (window.endsWith("Factory")) await page.keyboard.press("Escape");
+      else await tapCornerClose(page, window);
       await ui(page, window).waitFor({ state: "hidden" });
     }
     for (const [where, found] of Object.entries(seen)) assert.deepEqual(found, [], `${where}: ${JSON.stringify(found, null, 1)}`);
