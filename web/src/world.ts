@@ -12,7 +12,7 @@ import { Surroundings, skyTexture } from "./models/environment";
 import { Batches } from "./models/Batches";
 import { materials } from "./models/kit";
 import { mainStorage } from "./models/places";
-import { badgeSign, buttonSign, labelTexture, namePlate, reasonTag } from "./models/signs";
+import { badgeSign, buttonSign, forgetBadges, labelTexture, namePlate, reasonTag } from "./models/signs";
 import { Particles, type Look } from "./juice/Particles";
 import { clock } from "./juice/clock";
 import { updatePlacements } from "./placements";
@@ -402,6 +402,7 @@ export class World {
 
   // Builds every drawn thing anew (the font arrived).
   private redraw(): void {
+    forgetBadges();
     for (const v of this.visuals.values()) v.signature = "";
     for (const w of this.widgets.values()) w.signature = "";
     for (const o of [...this.visuals.values(), ...this.widgets.values()]) o.seen = undefined;
@@ -1490,7 +1491,8 @@ export class World {
     for (const o of [v.body, v.label]) {
       if (!o || o.material === hitMaterial) continue;
       const m = o.material as THREE.Material & { map?: THREE.Texture | null };
-      m.map?.dispose();
+      // (A shared picture stays: other things show it.)
+      if (!m.map?.userData.shared) m.map?.dispose();
       m.dispose();
     }
     // Shapes share their geometry; a painted label has its own.

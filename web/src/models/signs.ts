@@ -210,7 +210,13 @@ export function namePlate(label: string, color: string): SignImage {
 }
 
 // The red badge that marks what the player can afford: a disc with "!".
+// Every badge with the same label shows the same picture: it is drawn once
+// and shared (badges come and go as the money rises and falls).
+const badges = new Map<string, SignImage>();
+
 export function badgeSign(label: string): SignImage {
+  const known = badges.get(label);
+  if (known) return known;
   const canvas = document.createElement("canvas");
   canvas.width = canvas.height = 96;
   const ctx = canvas.getContext("2d")!;
@@ -232,7 +238,16 @@ export function badgeSign(label: string): SignImage {
   ctx.fillText(plain(label) || "!", 48, 52);
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.SRGBColorSpace;
-  return { texture, aspect: 1, font: 60 / 96 };
+  texture.userData.shared = true;
+  const image = { texture, aspect: 1, font: 60 / 96 };
+  badges.set(label, image);
+  return image;
+}
+
+// The shared badges are drawn again (the font arrived).
+export function forgetBadges(): void {
+  for (const b of badges.values()) b.texture.dispose();
+  badges.clear();
 }
 
 // Why a sign cannot be used now, as a red pill with white lettering, the
