@@ -11,6 +11,8 @@
 //
 //   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]   (--seconds 600 for the heap; --profile FILE)
 //   --web DIR plays another build of the client (two builds compared on the same load).
+//   --msaa off draws without multisampling (SwiftShader's fixed cost of it
+//   holds the rate near 30 fps however little is drawn).
 //   --draw-scale R draws the world at R pixels a CSS pixel (0.125: the software
 //   rasteriser then has little to do, and the frames a second are the page's own
 //   work's; the page's own script a frame is the same either way).
@@ -39,6 +41,18 @@ const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: scale });
   await context.addInitScript(() => localStorage.setItem("dulcora.reminderOffer", "dismissed"));
+  // --msaa off: the world's drawing without multisampling. SwiftShader pays
+  // about a frame's time at 60 fps for it whatever the size drawn (a phone's
+  // tiled GPU resolves it almost free), so with it the rate measured here is
+  // the rasteriser's; without it, the page's own.
+  if (option("msaa") === "off") {
+    await context.addInitScript(() => {
+      const made = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+        return made.call(this, kind, kind.startsWith("webgl") ? { ...attributes, antialias: false } : attributes);
+      };
+    });
+  }
   const page = await context.newPage();
   await page.goto(game.url);
   await waitForScene(page);
@@ -50,6 +64,12 @@ try {
     await daily.click();
     await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
   }
+  // What the page draws with (the software rasteriser decides the frame rate).
+  const gpu = await page.evaluate(() => {
+    const gl = document.createElement("canvas").getContext("webgl2");
+    const info = gl?.getExtension("WEBGL_debug_renderer_info");
+    return info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "unknown";
+  });
   const cameraAt = () => page.evaluate(() => window.dulcora.screenPointOf("/Logistics/MainStorage"));
   if (drawScale > 0) await page.evaluate((r) => window.dulcora.drawScale(r), drawScale);
   await page.waitForTimeout(3000);
@@ -181,6 +201,8 @@ try {
     throttle,
     deviceScale: scale,
     ...(drawScale > 0 ? { drawScale } : {}),
+    gpu,
+    msaa: option("msaa") !== "off",
     // Pans that moved the view (a window left open would hold it still).
     pans: `${pansMoved} of ${pans} moved the view`,
     frames: frames.length,
