@@ -232,7 +232,7 @@ def factory_line(i):
         comp("MaterialView", texture="belt")]))
     panel = f"{root}/Milestones"
     # Far enough left that a long price stays off the machine's face.
-    children.append(obj("Milestones", pos=[LINE_X[i] - 3.0, 0.3, 3.0], comps=[comp(
+    children.append(obj("Milestones", pos=[LINE_X[i] - 2.6, 0.3, 3.0], comps=[comp(
         "UpgradeItems", _id=i, _costUpgrade=MILESTONE_COSTS[i], _itemsCreator=f"{root}/Machine",
         _achivAnimation=f"{panel}/Achievement", _itemIconProgress=f"{panel}/Icon",
         _levelDisplayText=[f"{panel}/Count{k}" for k in range(3)],
@@ -262,7 +262,7 @@ def factory_line(i):
                  _manipulatorAnim=[f"{root}/Gripper", f"{root}/Gripper/SecondArm"]),
             comp("ManipulatorEarn", id=i, _floatingText="/Templates/FloatingText",
                  _lineManager=root, _itemsCreator=f"{root}/Machine")],
-            children=[obj("Name", pos=(1.3, 0.6, 0), comps=[text("Gripper", 22, term=True)]),
+            children=[obj("Name", pos=(-0.3, 1.4, -1.1), comps=[text("Gripper", 22, term=True)]),
                       obj("SecondArm", pos=(0.6, 0.4, 0), comps=[
                 view("box", (0.8, 0.15, 0.15), "#DD6B20"),
                 anim([IDLE, state("swing", 1.0, trigger="in", nxt="idle")])])]))
@@ -309,7 +309,7 @@ def truck(i):
                   obj("Badge", pos=(1.25, 1.55, 0), comps=[
                       comp("NotificationUpgrade", objectClass="Car", notificationObject=f"{root}/Badge/Mark")],
                       children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
-                  obj("Upgrade", pos=(1.8, 0.8, 0), comps=[
+                  obj("Upgrade", pos=(1.5, 0.8, 0), comps=[
                       collider(0.45), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Upgrade"),
                       button("/Upgrades/Truck", "CarStorageUpgrade", "OpenCaerUpgradeWindow", i)])])
 

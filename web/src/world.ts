@@ -1213,6 +1213,10 @@ export class World {
     } else if (kind === "machine") {
       // Above the oven's window, clear of what stands on the platform.
       mesh.position.set(0, h * 0.2, d / 2 + 0.03);
+    } else if (kind === "cutter") {
+      // On the frame's left leg: the next line's milestone signs reach
+      // towards its right one.
+      mesh.position.set(-w * 0.3, h / 2 - plateH * 0.5, d / 2 + 0.03);
     } else {
       mesh.position.set(0, -h / 2 + plateH * 0.5 + h * 0.06, d / 2 + 0.03);
     }
