@@ -365,10 +365,12 @@ export class Overlay {
     if (!closes) return;
     const frame = this.box(parent!, panel);
     const d = CORNER_CLOSE_SIZE * this.stage.scale;
-    // From the button's top left (page coordinates grow downwards), the
-    // disc's centre a little inside the window's corner.
-    const left = frame.x + frame.w - d * 0.62 - box.x;
-    const top = box.y + box.h - (frame.y + frame.h) - d * 0.38;
+    // From the button's top left (page coordinates grow downwards): the
+    // disc inside the window's corner (a window as wide as a small phone
+    // reaches its edge, a tall one the settings gear above it).
+    const inset = d * 0.2;
+    const left = frame.x + frame.w - d - inset - box.x;
+    const top = box.y + box.h - (frame.y + frame.h) + inset;
     e.style.setProperty("--corner-size", `${d}px`);
     e.style.setProperty("--corner-left", `${left}px`);
     e.style.setProperty("--corner-top", `${top}px`);
