@@ -204,11 +204,13 @@ export class Overlay {
     e.dataset.path = path;
     e.hidden = !this.model.activeInHierarchy(id);
     const box = this.place(id, e, placement);
-    this.cornerClose(id, e, path, box, text);
     if (!force && w.seen === node.state.components && w.active === node.state.active && w.decoration === decorationKey) return;
     w.seen = node.state.components;
     w.active = node.state.active;
     w.decoration = decorationKey;
+    // (Its place in the window moves with the window: looked at when the
+    // button or the layout changes.)
+    this.cornerClose(id, e, path, box, text);
 
     e.classList.toggle("ui-button", button !== undefined);
     e.classList.toggle("locked", button !== undefined && !(button.enabled && field(button, "interactable", true)));
@@ -358,9 +360,8 @@ export class Overlay {
   // the corner of the window it closes.
   private cornerClose(id: number, e: HTMLElement, path: string, box: Box, text: ComponentState | undefined): void {
     const parent = this.model.get(id)?.state.parent ?? null;
-    const panel = parent === null ? undefined : this.model.component(parent, "ScreenPlacement");
-    const closes =
-      WINDOW_CLOSE.test(path) && field<string>(text, "term", "") === "Close" && panel !== undefined && this.model.component(id, "Button") !== undefined;
+    const panel = parent === null || !WINDOW_CLOSE.test(path) ? undefined : this.model.component(parent, "ScreenPlacement");
+    const closes = panel !== undefined && field<string>(text, "term", "") === "Close" && this.model.component(id, "Button") !== undefined;
     e.classList.toggle("corner-close", closes);
     if (!closes) return;
     const frame = this.box(parent!, panel);
