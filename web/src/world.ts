@@ -1096,7 +1096,6 @@ export class World {
       body.renderOrder = 15;
       body.userData.sign = {
         text: caption ? `${caption} ${label}` : label,
-        caption,
         term,
         color: `#${new THREE.Color(`rgb(${Math.round(fill.r)}, ${Math.round(fill.g)}, ${Math.round(fill.b)})`).getHexString()}`,
         size: [size[0] || 1, size[1] || 1],
@@ -1212,7 +1211,7 @@ export class World {
       mesh.position.set(-w * 0.12, h * 0.02, d / 2 + 0.03);
     } else if (kind === "machine") {
       // Above the oven's window, clear of what stands on the platform.
-      mesh.position.set(0, h * 0.2, d / 2 + 0.03);
+      mesh.position.set(0, h * 0.3, d / 2 + 0.03);
     } else if (kind === "cutter") {
       // On the frame's left leg: the next line's milestone signs reach
       // towards its right one.
@@ -1259,8 +1258,8 @@ export class World {
     const m = (body as THREE.Mesh).material as THREE.Material;
     const locked = !(button.enabled && field(button, "interactable", true));
     m.transparent = true;
-    // One that says why stays readable under its tag.
-    m.opacity = locked ? 0.45 : held ? 0.75 : 1;
+    // One that says why (its tag is what stands out) stays readable by it.
+    m.opacity = held ? 0.7 : locked ? 0.45 : 1;
   }
 
   // Each sign's reason, looked at again a few times a second (or at once
@@ -1279,20 +1278,17 @@ export class World {
       if (text === v.reasonText) continue;
       this.dropReason(v);
       v.reasonText = text;
-      // A sign with little room round it wears the brief reason on itself;
-      // the others a tag at their edge.
-      if (v.body.userData.sign?.leftward) this.drawSign(v.body, text ? { text: d?.brief ?? text, missing: d?.missing } : undefined);
-      else if (text) v.reason = this.reasonSprite(id, path, v.body, text, d?.missing);
+      // A tag at the sign's edge; a sign with little room round it (a
+      // milestone slot's, its count and price beside it) the brief reason.
+      if (text) v.reason = this.reasonSprite(id, path, v.body, (v.body.userData.sign?.leftward && d?.brief) || text, d?.missing);
       this.dimIfLocked(id, v.body, text !== "");
     }
   }
 
-  // A sign's picture, drawn anew when its reason changes: the button with its
-  // caption, and the reason on it when given (on a milestone slot's, in the
-  // place of its "+").
-  private drawSign(body: THREE.Sprite, reason?: { text: string; missing?: string }): void {
-    const sign = body.userData.sign as { text: string; caption: string; term: string; color: string; size: [number, number]; leftward: boolean };
-    const image = buttonSign(reason && sign.caption ? sign.caption : sign.text, sign.term, sign.color, reason);
+  // A sign's picture: the button with its caption.
+  private drawSign(body: THREE.Sprite): void {
+    const sign = body.userData.sign as { text: string; term: string; color: string; size: [number, number]; leftward: boolean };
+    const image = buttonSign(sign.text, sign.term, sign.color);
     body.material.map?.dispose();
     body.material.map = image.texture;
     body.material.needsUpdate = true;
@@ -1306,7 +1302,10 @@ export class World {
   }
 
   // The tag on a sign's edge, its middle over the sign's: on the top edge,
-  // or the bottom one when the sign's price stands above it.
+  // or the bottom one when the sign's price stands above it. A milestone
+  // slot's hangs under its sign, its right end at the sign's (the slot's
+  // count stands to the right, and over the panel's top row the line
+  // before's machine).
   private reasonSprite(id: number, path: string, body: THREE.Sprite, text: string, missing: string | undefined): THREE.Sprite {
     const image = reasonTag(text, missing);
     const tag = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
@@ -1317,9 +1316,11 @@ export class World {
     const tw = th * image.aspect;
     tag.scale.set(tw, th, 1);
     const priceId = this.model.find(signPrice(path) ?? "");
-    const below = priceId !== undefined && this.model.worldPosition(priceId)[1] > this.model.worldPosition(id)[1] + 0.1;
+    const leftward = body.userData.sign?.leftward === true;
+    const below = (priceId !== undefined && this.model.worldPosition(priceId)[1] > this.model.worldPosition(id)[1] + 0.1);
     const edge = h / 2 - REASON_OVERLAP * th;
-    tag.center.set(0.5 - ((0.5 - body.center.x) * w) / tw, below ? 1 + edge / th : -edge / th);
+    const x = leftward ? 1 - ((1 - body.center.x) * w) / tw : 0.5 - ((0.5 - body.center.x) * w) / tw;
+    tag.center.set(x, below ? 1 + edge / th : -edge / th);
     tag.userData.ink = { text, lines: 1, x: 0, y: 0, kind: "reason", font: image.font };
     this.visuals.get(id)!.group.add(tag);
     return tag;

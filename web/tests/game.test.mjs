@@ -597,10 +597,12 @@ async function centre(page, path) {
   throw new Error(`the drags did not bring ${path} to the middle`);
 }
 
-// Past the tutorial, with the second line (its cutter and gripper) bought: a
-// player drags across the world to see each part (the first line, the second
-// one, the shop), on a phone 360 px wide and on one 432 px wide. One game a
-// language; the page is resized between the two phones.
+// Past the tutorial, with the second line (its cutter and gripper) and the
+// third bought and little money: a player drags across the world to see each
+// part (the first line, the second one, the third with its milestone signs
+// saying why they cannot be paid, the shop), on a phone 360 px wide and on
+// one 432 px wide. One game a language; the page is resized between the two
+// phones.
 for (const language of ["en-US", "ru-RU"]) {
   test(`the world's labels read cleanly at 360 and 432 px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
     const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
@@ -609,7 +611,7 @@ for (const language of ["en-US", "ru-RU"]) {
       // The first line and the first checkout with their managers (their
       // figures wear name plates), the shop expanded once and its second
       // checkout open without one.
-      input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLineByIndex",
+      input: ["TutorialDone", "Tutorial", "_openedFactoryLine1", "_openedFactoryLine2", "_openedFactoryLineByIndex",
         "_lineAutomatic0", "_sellingManager0", "expandShopLevel", "shopLinePreferens1"]
         .map((key) => `store set ${key} int 1\n`).join("") + "start\nquit\n",
     });
@@ -624,7 +626,7 @@ for (const language of ["en-US", "ru-RU"]) {
       const faults = [];
       for (const width of [360, 432]) {
         await page.setViewportSize(size(width));
-        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", SELL, "/Shop/ExpandButton"].entries()) {
+        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", "/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"].entries()) {
           await centre(page, target);
           await screenshot(page, `world-labels-${width}-${language}-${k}`);
           faults.push(...(await worldLabelFaults(page)).map((f) => `at ${width} px: ${f}`));
@@ -642,7 +644,7 @@ for (const language of ["en-US", "ru-RU"]) {
 
 // A world sign the money cannot pay: dimmed, it says why, in the
 // interface's words (the price less the money shown; a milestone slot's
-// sign, with little room round it, wears "(coin) 700 more"), and a press on
+// tag, with little room round it, the brief "(coin) 700 more"), and a press on
 // it is answered with the reason on the HUD, buying nothing. The world
 // check above keeps the reasons legible.
 test("a dimmed world sign says why, and a press on it answers with the reason", { skip: !hasScene && "no game scene yet" }, async () => {

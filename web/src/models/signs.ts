@@ -121,21 +121,17 @@ function shade(color: string, k: number): string {
 
 // A control standing in the world, drawn as a chunky button: a darker rim
 // under it, a sheen on top, an icon for what it does and a bold white caption.
-// A reason given goes on the button, after the caption, as a red pill at the
-// caption's size.
-export function buttonSign(label: string, term: string, color: string, reason?: { text: string; missing?: string }): SignImage {
+export function buttonSign(label: string, term: string, color: string): SignImage {
   const text = plain(label);
   const glyph = glyphFor(term, text);
   const fontPx = 72;
   const canvas = document.createElement("canvas");
   const ctx = canvas.getContext("2d")!;
   const h = 128;
-  const pillH = 100;
-  const pill = reason ? reasonWidth(ctx, reason.text, reason.missing, fontPx, pillH) + 12 : 0;
   ctx.font = `900 ${fontPx}px ${FONT_STACK}`;
   const textW = ctx.measureText(text).width;
   const icon = glyph === "none" ? 0 : fontPx * 1.1;
-  const w = Math.max(h * 1.2, Math.ceil(textW + icon + 64 + pill));
+  const w = Math.max(h * 1.2, Math.ceil(textW + icon + 64));
   canvas.width = w;
   canvas.height = h + 12;
   const r = h / 2.4;
@@ -158,7 +154,7 @@ export function buttonSign(label: string, term: string, color: string, reason?: 
   ctx.beginPath();
   ctx.roundRect(14, 8, w - 28, h * 0.3, r * 0.6);
   ctx.fill();
-  const x0 = (w - textW - icon - pill) / 2;
+  const x0 = (w - textW - icon) / 2;
   if (icon) drawGlyph(ctx, glyph, x0 + icon * 0.42, h / 2 - 4, fontPx * 0.38);
   ctx.font = `900 ${fontPx}px ${FONT_STACK}`;
   ctx.textBaseline = "middle";
@@ -168,7 +164,6 @@ export function buttonSign(label: string, term: string, color: string, reason?: 
   ctx.strokeText(text, x0 + icon, h / 2 - 2);
   ctx.fillStyle = "#ffffff";
   ctx.fillText(text, x0 + icon, h / 2 - 2);
-  if (reason) drawReason(ctx, reason.text, reason.missing, fontPx, w - pill - 12, (h - 8 - pillH) / 2, pillH);
   const texture = labelTexture(canvas);
   return { texture, aspect: canvas.width / canvas.height, font: fontPx / canvas.height };
 }
