@@ -455,7 +455,7 @@ def shop():
     # Where the expand control stands at each level: past the wall, in the
     # room it opens, level with the checkouts (nearer the front it sinks
     # under the buttons at the bottom of a phone).
-    expand_at = [[SHOP_X[k] + 4.4, 0.6, -2.6] for k in range(SHOP_LINES - 1)]
+    expand_at = [[SHOP_X[k] + 5.2, 0.6, -2.6] for k in range(SHOP_LINES - 1)]
     extra.append(obj("WallRig", pos=[SHOP_X[0] + 2.5 + 1.8 * step, 1.5, 0], scale=[-step, 1, 1], children=[
         obj("Wall", pos=[1.8, 0, 0], comps=[
             view("box", (0.3 / step, 3.0, 12), "#E2E8F0"), comp("ParticleSystem", emissionRate=20)])]))
