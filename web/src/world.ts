@@ -41,6 +41,14 @@ const REASONS_EVERY = 250;
 const REASON_FONT = 1;
 const REASON_FONT_MOST = 0.3;
 const REASON_OVERLAP = 0.25;
+// The widest a view is seen, half of it either side of its middle: a wider
+// screen sees the world through a narrower lens from further back along the
+// same line of sight (the ground at the view's middle keeps its scale), so
+// that the sides of a desktop are seen as little from the side as a phone's.
+const WIDEST_HALF_VIEW = 20 * DEG;
+// The haze's near and far edges, from the camera, as a phone sees them (m).
+const FOG_NEAR = 45;
+const FOG_FAR = 110;
 // A press on a sign that cannot be used shakes it, this long (ms) and far.
 const SHAKE_MS = 320;
 const SHAKE = 0.09;
@@ -337,7 +345,7 @@ export class World {
     // The world brings the placements up to date itself before drawing (the
     // batches read them first), so the renderer need not walk the scene again.
     this.scene.matrixWorldAutoUpdate = false;
-    this.scene.fog = new THREE.Fog("#e9f4f6", 45, 110);
+    this.scene.fog = new THREE.Fog("#e9f4f6", FOG_NEAR, FOG_FAR);
     // A warm key light with soft shadows over a sky-and-ground fill.
     this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
     this.sun.position.set(6, 14, 8);
@@ -398,6 +406,11 @@ export class World {
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
     this.particles.resize(height, this.camera.fov);
+    // The lens follows the screen's shape.
+    if (this.cameraTarget.placed) {
+      this.placeCamera();
+      this.camera.position.copy(this.cameraTarget.position);
+    }
   }
 
   // Builds every drawn thing anew (the font arrived).
@@ -777,7 +790,7 @@ export class World {
     const forward = new THREE.Vector3(0, 0, -1).applyQuaternion(this.camera.quaternion);
     const p = this.camera.position;
     const t = forward.y < -0.05 ? (this.floorY - p.y) / forward.y : 20;
-    const focus = p.clone().addScaledVector(forward, Math.min(t, 40));
+    const focus = p.clone().addScaledVector(forward, Math.min(t, 80));
     focus.y = this.floorY;
     this.sun.target.position.copy(focus);
     this.sun.position.copy(focus).add(new THREE.Vector3(6, 14, 8));
@@ -809,8 +822,14 @@ export class World {
       if (name === "Road" || /^Floor\d+$/.test(name)) floor = Math.min(floor, where.y);
     }
     if (floor === Infinity) floor = box.isEmpty() ? 0 : box.min.y;
+    const moved = floor !== this.floorY;
     this.floorY = floor;
     this.surroundings.fit(box, floor);
+    // The lens's distance is reckoned from the floor.
+    if (moved && this.cameraTarget.placed) {
+      this.placeCamera();
+      this.camera.position.copy(this.cameraTarget.position);
+    }
   }
 
   // What a tap at a window point lands on: the nearest thing drawn or
@@ -1001,11 +1020,23 @@ export class World {
   private placeCamera(): void {
     if (this.cameraId === undefined) return;
     const c = this.model.component(this.cameraId, "Camera");
-    this.cameraTarget.position.copy(toThree(this.model.worldPosition(this.cameraId)));
+    this.camera.rotation.copy(eulerOf(this.model.get(this.cameraId)!.state.rotation));
+    const at = toThree(this.model.worldPosition(this.cameraId));
+    const fov = field(c, "fieldOfView", 60);
+    const half = (fov * DEG) / 2;
+    const narrow = Math.min(half, Math.atan(Math.tan(WIDEST_HALF_VIEW) / this.camera.aspect));
+    // Back along the line of sight from the floor it looks at, as far as the
+    // narrower lens asks.
+    const forward = new THREE.Vector3(0, 0, -1).applyQuaternion(this.camera.quaternion);
+    const reach = forward.y < -0.05 ? (this.floorY - at.y) / forward.y : 20;
+    const back = reach * (Math.tan(half) / Math.tan(narrow) - 1);
+    this.cameraTarget.position.copy(at).addScaledVector(forward, -back);
     if (!this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
     this.cameraTarget.placed = true;
-    this.camera.rotation.copy(eulerOf(this.model.get(this.cameraId)!.state.rotation));
-    this.camera.fov = field(c, "fieldOfView", 60);
+    this.camera.fov = (2 * narrow) / DEG;
+    const fog = this.scene.fog as THREE.Fog;
+    fog.near = FOG_NEAR + back;
+    fog.far = FOG_FAR + back;
     this.camera.near = Math.max(0.01, field(c, "nearClip", 0.3));
     this.camera.updateProjectionMatrix();
     // (The page's layout is not asked: that would lay it out again at once.)
