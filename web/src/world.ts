@@ -1334,9 +1334,9 @@ export class World {
 
   // The tag on a sign's edge, its middle over the sign's: on the top edge,
   // or the bottom one when the sign's price stands above it. A milestone
-  // slot's hangs under its sign, its right end at the sign's (the slot's
-  // count stands to the right, and over the panel's top row the line
-  // before's machine).
+  // slot's on its top edge too, its right end at the sign's (the slot's
+  // count stands to the right; under the panel's bottom row, the line
+  // before's manager).
   private reasonSprite(id: number, path: string, body: THREE.Sprite, text: string, missing: string | undefined): THREE.Sprite {
     const image = reasonTag(text, missing);
     const tag = new THREE.Sprite(new THREE.SpriteMaterial({ map: image.texture, transparent: true, depthTest: false }));
