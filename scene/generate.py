@@ -417,11 +417,13 @@ def shop_line(j):
             obj("HireManager", pos=[-1.35, 1.3, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
-            # A sign's height above the manager's, so the two stand apart on the screen.
-            obj("UpgradeSeller", pos=[-1.35, 2.6, -1.2], comps=[
+            # A sign's height above the manager's, so the two stand apart on the
+            # screen, and a little left of it: on a desktop's right, the Russian
+            # sign reached the checkout's level.
+            obj("UpgradeSeller", pos=[-1.6, 2.6, -1.2], comps=[
                 collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#805AD5", "Upgrade"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerWindow", j)]),
-            obj("Badge", pos=[-0.7, 2.95, -1.2], comps=[
+            obj("Badge", pos=[-0.95, 2.95, -1.2], comps=[
                 comp("NotificationUpgrade", objectClass="Shop", shopLine=root,
                      notificationObject=f"{root}/Badge/Mark")],
                 children=[obj("Mark", comps=[view("sphere", (0.35, 0.35, 0.35), "#E53E3E", "!")])]),
