@@ -407,10 +407,7 @@ export class World {
     this.camera.updateProjectionMatrix();
     this.particles.resize(height, this.camera.fov);
     // The lens follows the screen's shape.
-    if (this.cameraTarget.placed) {
-      this.placeCamera();
-      this.camera.position.copy(this.cameraTarget.position);
-    }
+    if (this.cameraTarget.placed) this.placeCamera(true);
   }
 
   // Builds every drawn thing anew (the font arrived).
@@ -826,10 +823,7 @@ export class World {
     this.floorY = floor;
     this.surroundings.fit(box, floor);
     // The lens's distance is reckoned from the floor.
-    if (moved && this.cameraTarget.placed) {
-      this.placeCamera();
-      this.camera.position.copy(this.cameraTarget.position);
-    }
+    if (moved && this.cameraTarget.placed) this.placeCamera(true);
   }
 
   // What a tap at a window point lands on: the nearest thing drawn or
@@ -1017,7 +1011,8 @@ export class World {
     this.cameraId = best;
   }
 
-  private placeCamera(): void {
+  // `jump`: there at once (the lens changed), not followed to.
+  private placeCamera(jump = false): void {
     if (this.cameraId === undefined) return;
     const c = this.model.component(this.cameraId, "Camera");
     this.camera.rotation.copy(eulerOf(this.model.get(this.cameraId)!.state.rotation));
@@ -1031,7 +1026,7 @@ export class World {
     const reach = forward.y < -0.05 ? (this.floorY - at.y) / forward.y : 20;
     const back = reach * (Math.tan(half) / Math.tan(narrow) - 1);
     this.cameraTarget.position.copy(at).addScaledVector(forward, -back);
-    if (!this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
+    if (jump || !this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
     this.cameraTarget.placed = true;
     this.camera.fov = (2 * narrow) / DEG;
     const fog = this.scene.fog as THREE.Fog;
@@ -1348,7 +1343,7 @@ export class World {
     tag.scale.set(tw, th, 1);
     const priceId = this.model.find(signPrice(path) ?? "");
     const leftward = body.userData.sign?.leftward === true;
-    const below = (priceId !== undefined && this.model.worldPosition(priceId)[1] > this.model.worldPosition(id)[1] + 0.1);
+    const below = priceId !== undefined && this.model.worldPosition(priceId)[1] > this.model.worldPosition(id)[1] + 0.1;
     const edge = h / 2 - REASON_OVERLAP * th;
     const x = leftward ? 1 - ((1 - body.center.x) * w) / tw : 0.5 - ((0.5 - body.center.x) * w) / tw;
     tag.center.set(x, below ? 1 + edge / th : -edge / th);
