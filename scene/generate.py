@@ -414,8 +414,10 @@ def shop_line(j):
             # checkout's Upgrade sign on the screen.
             obj("ManagerFigure", pos=[2.2, 0, 1.0], active=False,
                 comps=[view("cylinder", (0.5, 1.6, 0.5), "#2B6CB0", "Manager")]),
+            # A size under the Upgrade sign's: between two checkouts' Sell signs
+            # on a row, the Russian one met them toward a desktop's sides.
             obj("HireManager", pos=[-1.35, 1.3, -1.2], comps=[
-                collider(0.4), view("billboard", (1.1, 0.5, 0.1), "#3182CE", "Manager"),
+                collider(0.4), view("billboard", (1.0, 0.45, 0.1), "#3182CE", "Manager"),
                 button("/Upgrades/Seller", "UpgradesManager", "OpenSellerManagerWindow", j)]),
             # A sign's height above the manager's, so the two stand apart on the
             # screen, and a little left of it: on a desktop's right, the Russian

@@ -58,11 +58,17 @@ const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
 // many frames a change may wait past that.
 const UPDATE_BUDGET_MS = 6;
 const OWED_FRAMES = 3;
+// How often the name plates look again at what lies over them on the screen
+// (ms), and how fast one fades out of the way or back (its opacity a second).
+const GIVE_WAY_EVERY = 120;
+const PLATE_FADE = 6;
 // How many canvases of labels gone are kept for new ones.
 const CANVAS_POOL = 24;
 // Scratch for the frame's walk over what is drawn.
 const from = new THREE.Vector3();
 const step3 = new THREE.Vector3();
+// Scratch for placing a label's corners on the screen.
+const corner = { right: new THREE.Vector3(), up: new THREE.Vector3(), centre: new THREE.Vector3(), scale: new THREE.Vector3(), at: new THREE.Vector3() };
 
 // The game's world is left-handed (y up, z forward, like the engine's
 // cameras); three.js is right-handed. Mirroring z maps one onto the other:
@@ -141,6 +147,10 @@ interface Visual {
   reason?: THREE.Sprite;
   reasonText: string;
   shookAt: number;
+  // Its name plate gives way to a sign or text of something else that lies
+  // over it on the screen (fading out, `plateShown` its opacity now).
+  plateYields: boolean;
+  plateShown: number;
 }
 
 // What tells the world why a sign cannot be used now.
@@ -299,6 +309,9 @@ export class World {
   // Says why a sign cannot be used (the interface's captions).
   reasons: SignReasons | undefined;
   private reasonsAt = -Infinity;
+  // When the name plates last looked at what covers them; the ones fading.
+  private gaveWayAt = -Infinity;
+  private readonly fading = new Set<number>();
   // A sign was built since the reasons were last looked at (it gets its own
   // at once; the others as their time comes).
   private signBuilt = false;
@@ -566,6 +579,7 @@ export class World {
     const step = clock.advance(dt);
     if (this.boundsDirty) this.fitSurroundings();
     this.follow(step, dt);
+    this.giveWay(false, dt);
     this.animatePulses();
     this.animateParticles(step);
     this.aimSun();
@@ -903,45 +917,15 @@ export class World {
     this.camera.updateMatrixWorld();
     this.fitTapAreas(rect);
     this.placeTaps();
-    const right = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 0);
-    const up = new THREE.Vector3().setFromMatrixColumn(this.camera.matrixWorld, 1);
+    this.giveWay(true);
     const out: ReturnType<World["labelBoxes"]> = [];
     const shownInWorld = (o: THREE.Object3D) => {
       for (let x: THREE.Object3D | null = o; x; x = x.parent) if (!x.visible) return false;
       return true;
     };
     const boxOf = (o: THREE.Object3D, ink: { x: number; y: number }): Box | undefined => {
-      o.updateWorldMatrix(true, false);
-      const corners: THREE.Vector3[] = [];
-      const inset = (u: number, v: number) => [(u < 0 ? -1 : 1) * (0.5 - ink.x), (v < 0 ? -1 : 1) * (0.5 - ink.y)];
-      for (const [u, v] of [[-1, -1], [-1, 1], [1, -1], [1, 1]]) {
-        const [a, b] = inset(u, v);
-        if (o instanceof THREE.Sprite) {
-          const centre = new THREE.Vector3().setFromMatrixPosition(o.matrixWorld);
-          const scale = new THREE.Vector3().setFromMatrixScale(o.matrixWorld);
-          // A sprite is drawn around its anchor (`center`), not always its middle.
-          const anchor = o.center;
-          corners.push(centre.addScaledVector(right, (a + 0.5 - anchor.x) * scale.x).addScaledVector(up, (b + 0.5 - anchor.y) * scale.y));
-        } else {
-          // A label painted on a face: its plane's own size.
-          const geometry = (o as THREE.Mesh).geometry;
-          if (!geometry.boundingBox) geometry.computeBoundingBox();
-          const size = geometry.boundingBox!.getSize(new THREE.Vector3());
-          corners.push(new THREE.Vector3(a * size.x, b * size.y, 0).applyMatrix4(o.matrixWorld));
-        }
-      }
-      const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
-      for (const c of corners) {
-        const p = c.project(this.camera);
-        if (p.z > 1 || p.z < -1) return undefined;
-        const x = rect.left + ((p.x + 1) / 2) * rect.width;
-        const y = rect.top + ((1 - p.y) / 2) * rect.height;
-        box.left = Math.min(box.left, x);
-        box.right = Math.max(box.right, x);
-        box.top = Math.min(box.top, y);
-        box.bottom = Math.max(box.bottom, y);
-      }
-      return box;
+      const box = { left: 0, top: 0, right: 0, bottom: 0 };
+      return this.screenBox(o, ink, rect, box) ? box : undefined;
     };
     const add = (id: number, o: THREE.Object3D | undefined, hit?: THREE.Object3D) => {
       const ink = o?.userData.ink as Ink | undefined;
@@ -953,12 +937,129 @@ export class World {
       out.push({ id, text: ink.text, lines: ink.lines, kind: ink.kind, font: (box.bottom - box.top) * ink.font, box, ...(tap && { hit: tap }), ...(reason && { reason }) });
     };
     for (const [id, v] of this.visuals) {
-      add(id, v.label);
+      // (A plate that gives way is not read there.)
+      if (!v.plateYields) add(id, v.label);
       if (v.body instanceof THREE.Sprite) add(id, v.body, v.hit);
       add(id, v.reason);
     }
     for (const [id, w] of this.widgets) add(id, w.sprite);
     return out;
+  }
+
+  // Where a label's ink (its picture less the margins `ink` says) shows on
+  // `rect` (window or drawing coordinates), into `box`; false when a corner
+  // lies behind the camera.
+  private screenBox(o: THREE.Object3D, ink: { x: number; y: number }, rect: { left: number; top: number; width: number; height: number }, box: Box): boolean {
+    o.updateWorldMatrix(true, false);
+    const right = corner.right.setFromMatrixColumn(this.camera.matrixWorld, 0);
+    const up = corner.up.setFromMatrixColumn(this.camera.matrixWorld, 1);
+    box.left = box.top = Infinity;
+    box.right = box.bottom = -Infinity;
+    const sprite = o instanceof THREE.Sprite;
+    if (sprite) {
+      corner.centre.setFromMatrixPosition(o.matrixWorld);
+      corner.scale.setFromMatrixScale(o.matrixWorld);
+    } else {
+      // A label painted on a face: its plane's own size.
+      const geometry = (o as THREE.Mesh).geometry;
+      if (!geometry.boundingBox) geometry.computeBoundingBox();
+      geometry.boundingBox!.getSize(corner.scale);
+    }
+    for (let k = 0; k < 4; k++) {
+      const a = (k & 1 ? 1 : -1) * (0.5 - ink.x);
+      const b = (k & 2 ? 1 : -1) * (0.5 - ink.y);
+      const c = corner.at;
+      if (sprite) {
+        // A sprite is drawn around its anchor (`center`), not always its middle.
+        const anchor = o.center;
+        c.copy(corner.centre).addScaledVector(right, (a + 0.5 - anchor.x) * corner.scale.x).addScaledVector(up, (b + 0.5 - anchor.y) * corner.scale.y);
+      } else c.set(a * corner.scale.x, b * corner.scale.y, 0).applyMatrix4(o.matrixWorld);
+      c.project(this.camera);
+      if (c.z > 1 || c.z < -1) return false;
+      const x = rect.left + ((c.x + 1) / 2) * rect.width;
+      const y = rect.top + ((1 - c.y) / 2) * rect.height;
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y);
+      box.bottom = Math.max(box.bottom, y);
+    }
+    return true;
+  }
+
+  // A name plate that a sign, a sign's reason or a world text of something
+  // else lies over on the screen gives way: it fades out until it is clear
+  // again. Labels laid out for a phone meet at some pans and toward a
+  // desktop's sides; there the control is what the player needs, and the
+  // name reads again a drag later. Looked at a few times a second (or at
+  // once: `now`); the plates on their way fade a step each frame (`dt`).
+  private giveWay(now: boolean, dt = 0): void {
+    const t = performance.now();
+    if (now || t - this.gaveWayAt >= GIVE_WAY_EVERY) {
+      this.gaveWayAt = t;
+      const rect = { left: 0, top: 0, width: this.renderer.domElement.clientWidth, height: this.renderer.domElement.clientHeight };
+      const covers = this.covers;
+      let n = 0;
+      const cover = (id: number, o: THREE.Object3D | undefined) => {
+        const ink = o?.userData.ink as Ink | undefined;
+        if (!o || !ink || !o.visible) return;
+        if (n === covers.length) covers.push({ id, box: { left: 0, top: 0, right: 0, bottom: 0 } });
+        const c = covers[n];
+        if (!this.screenBox(o, ink, rect, c.box) || c.box.right < 0 || c.box.left > rect.width || c.box.bottom < 0 || c.box.top > rect.height) return;
+        c.id = id;
+        n++;
+      };
+      for (const [id, v] of this.visuals) {
+        if (!v.group.visible || !this.inView(v)) continue;
+        if (v.body instanceof THREE.Sprite) cover(id, v.body);
+        cover(id, v.reason);
+        if (v.label instanceof THREE.Sprite) cover(id, v.label);
+      }
+      for (const [id, w] of this.widgets) if (w.sprite.visible) cover(id, w.sprite);
+      const plate = this.plateBox;
+      for (const [id, v] of this.visuals) {
+        const ink = v.label?.userData.ink as Ink | undefined;
+        if (ink?.kind !== "name") continue;
+        let yields = false;
+        if (v.group.visible && this.inView(v) && this.screenBox(v.label!, ink, rect, plate))
+          for (let k = 0; k < n && !yields; k++) {
+            const c = covers[k].box;
+            yields = plate.left < c.right - 1 && c.left < plate.right - 1 && plate.top < c.bottom - 1 && c.top < plate.bottom - 1 && !this.related(id, covers[k].id);
+          }
+        if (yields !== v.plateYields) {
+          v.plateYields = yields;
+          this.fading.add(id);
+        }
+      }
+    }
+    for (const id of this.fading) {
+      const v = this.visuals.get(id);
+      const label = v?.label as THREE.Mesh | undefined;
+      if (!v || !label) {
+        this.fading.delete(id);
+        continue;
+      }
+      const to = v.plateYields ? 0 : 1;
+      const step = clock.still || this.calm ? 1 : PLATE_FADE * dt;
+      v.plateShown = v.plateShown < to ? Math.min(to, v.plateShown + step) : Math.max(to, v.plateShown - step);
+      (label.material as THREE.Material).opacity = v.plateShown;
+      // Out of the way, it is not drawn at all.
+      label.visible = v.plateShown > 0;
+      if (v.plateShown === to) this.fading.delete(id);
+    }
+  }
+
+  private readonly covers: { id: number; box: Box }[] = [];
+  private readonly plateBox: Box = { left: 0, top: 0, right: 0, bottom: 0 };
+
+  // Whether one object is the other's or the other is its (an object's own
+  // signs and texts are part of how it reads).
+  private related(a: number, b: number): boolean {
+    return this.within(a, b) || this.within(b, a);
+  }
+
+  private within(id: number, ancestor: number): boolean {
+    for (let x: number | null | undefined = id; x !== null && x !== undefined; x = this.model.get(x)?.state.parent) if (x === ancestor) return true;
+    return false;
   }
 
   // Each sign's tap area: the sign, grown where it is drawn smaller than a
@@ -1102,6 +1203,8 @@ export class World {
       reach: 1,
       reasonText: "",
       shookAt: -Infinity,
+      plateYields: false,
+      plateShown: 1,
     };
     visual.signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
     const rgb = new THREE.Color(`rgb(${color.r}, ${color.g}, ${color.b})`);

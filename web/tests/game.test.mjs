@@ -600,11 +600,12 @@ async function centre(page, path) {
 // Past the tutorial, with the second line (its cutter and gripper) and the
 // third bought and little money: a player drags across the world to see each
 // part (the first line, the second one, the third with its milestone signs
-// saying why they cannot be paid, the shop), on a phone 360 px wide and on
-// one 432 px wide. One game a language; the page is resized between the two
-// phones.
+// saying why they cannot be paid, the shop), on a phone 360 px wide, on
+// one 432 px wide and on a desktop's window (which sees five lines at once,
+// its sides from further aside). One game a language; the page is resized
+// between the three.
 for (const language of ["en-US", "ru-RU"]) {
-  test(`the world's labels read cleanly at 360 and 432 px in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+  test(`the world's labels read cleanly at 360 and 432 px and on a desktop in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
     const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
     const save = join(dir, "save.db");
     execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
@@ -624,8 +625,9 @@ for (const language of ["en-US", "ru-RU"]) {
       await pressUi(page, "/Ui/Windows/Daily/Close");
       await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
       const faults = [];
-      for (const width of [360, 432]) {
-        await page.setViewportSize(size(width));
+      for (const view of [size(360), size(432), { width: 1280, height: 800 }]) {
+        const width = view.width;
+        await page.setViewportSize(view);
         for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", "/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"].entries()) {
           await centre(page, target);
           await screenshot(page, `world-labels-${width}-${language}-${k}`);
