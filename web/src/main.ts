@@ -188,6 +188,18 @@ function applied(changes: Changes): void {
   playStats.refresh();
   hints.refresh();
   announcer.refresh();
+  if (tutorialShows() !== tutorialShown) offerReminders();
+}
+
+// Whether the tutorial is on the screen, as the reminders' offer last heard.
+let tutorialShown = false;
+function tutorialShows(): boolean {
+  const id = model.find("/Ui/Tutorial");
+  return id !== undefined && model.activeInHierarchy(id);
+}
+function offerReminders(): void {
+  tutorialShown = tutorialShows();
+  services.offerReminders(tutorialShown);
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {
@@ -229,7 +241,7 @@ function onScene(m: SceneMessage): void {
   settings.relabel();
   playStats.relabel();
   hints.refresh();
-  services.offerReminders();
+  offerReminders();
 }
 
 // The game's deltas since the page last drew: the model takes each as it

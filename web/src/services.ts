@@ -74,14 +74,18 @@ export class Services {
   // A reminder can reach a player whose page is hidden only as a browser
   // notification. The browser's prompt comes from the player's click on this
   // offer, never on load; the offer shows until it is answered, once. Each
-  // new scene calls again, so the offer speaks the game's current language.
-  offerReminders(): void {
+  // new scene calls again, so the offer speaks the game's current language,
+  // and so does the tutorial's coming and going: a new player is asked once
+  // it is over (knowing by then what a reminder would call them back to),
+  // and the offer keeps off its screens while it shows.
+  offerReminders(tutorial: boolean): void {
     if (this.reminderOffer?.isConnected) {
       this.reminderOffer.querySelector(".reminder-allow")!.textContent = t("Allow reminders");
       this.reminderOffer.querySelector(".reminder-dismiss")!.setAttribute("aria-label", t("No reminders"));
+      this.reminderOffer.hidden = tutorial;
       return;
     }
-    if (!("Notification" in window) || Notification.permission !== "default") return;
+    if (tutorial || !("Notification" in window) || Notification.permission !== "default") return;
     if (readStorage(REMINDER_OFFER_KEY) !== null) return;
     const offer = document.createElement("div");
     offer.className = "reminder-offer";

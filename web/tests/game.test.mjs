@@ -713,8 +713,9 @@ function stubNotifications({ permission, hidden }) {
   })();`;
 }
 
-// On a save whose first start was a day ago, so its first reminder (three
-// hours after that start) is due as the game starts again.
+// On a save whose first start, the tutorial played through, was a day ago,
+// so its first reminder (three hours after that start) is due as the game
+// starts again.
 describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
   let dir;
   let game;
@@ -722,7 +723,9 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
     dir = mkdtempSync(join(tmpdir(), "dulcora-reminders-"));
     const save = join(dir, "save.db");
     const dayAgo = localIso(new Date(Date.now() - 24 * 3600 * 1000));
-    execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", dayAgo, "-"], { input: "start\nquit\n" });
+    execFileSync(dulcoraBinary(), ["script", "--save", save, "--clock", dayAgo, "-"], {
+      input: "store set TutorialDone int 1\nstore set Tutorial int 1\nstart\nquit\n",
+    });
     game = await startGame({ save });
   });
   after(async () => {
@@ -755,6 +758,24 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
     await waitForScene(page);
     assert.equal(await offer.count(), 0);
     await context.close();
+  });
+
+  // A new player meets the game first: the offer waits for the tutorial's end.
+  test("a new player is offered reminders once the tutorial is over", async () => {
+    const fresh = await startGame();
+    try {
+      const { page, context, errors } = await openPage(browser, fresh.url, undefined, stubNotifications({ permission: "default", hidden: false }));
+      await ui(page, "/Ui/Tutorial").waitFor({ state: "visible" });
+      await page.waitForTimeout(1000);
+      assert.equal(await page.locator(".reminder-offer:visible").count(), 0, "no offer over the tutorial");
+      await pressUi(page, "/Ui/Tutorial/Skip");
+      await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden" });
+      await page.locator(".reminder-offer").getByRole("button", { name: "Allow reminders" }).waitFor();
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await fresh.stop();
+    }
   });
 
   // Last here: the save keeps the language chosen.
