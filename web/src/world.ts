@@ -60,7 +60,7 @@ const UPDATE_BUDGET_MS = 6;
 const OWED_FRAMES = 3;
 // How often the name plates look again at what lies over them on the screen
 // (ms), and how fast one fades out of the way or back (its opacity a second).
-const GIVE_WAY_EVERY = 120;
+const GIVE_WAY_EVERY = 150;
 const PLATE_FADE = 6;
 // How many canvases of labels gone are kept for new ones.
 const CANVAS_POOL = 24;
@@ -1009,6 +1009,8 @@ export class World {
         n++;
       };
       for (const [id, v] of this.visuals) {
+        // (Most drawn things, the products and the customers, wear no text.)
+        if (!v.reason && !(v.body instanceof THREE.Sprite) && !(v.label instanceof THREE.Sprite)) continue;
         if (!v.group.visible || !this.inView(v)) continue;
         if (v.body instanceof THREE.Sprite) cover(id, v.body);
         cover(id, v.reason);
