@@ -70,6 +70,11 @@ const step3 = new THREE.Vector3();
 // Scratch for placing a label's corners on the screen.
 const corner = { right: new THREE.Vector3(), up: new THREE.Vector3(), centre: new THREE.Vector3(), scale: new THREE.Vector3(), at: new THREE.Vector3() };
 
+// Whether a drawn thing is on its way to where the scene puts it.
+function travels(o: THREE.Object3D, target: THREE.Vector3): boolean {
+  return !o.position.equals(target);
+}
+
 // The game's world is left-handed (y up, z forward, like the engine's
 // cameras); three.js is right-handed. Mirroring z maps one onto the other:
 // positions flip z, rotations about x and y change sign.
@@ -990,8 +995,11 @@ export class World {
   // else lies over on the screen gives way: it fades out until it is clear
   // again. Labels laid out for a phone meet at some pans and toward a
   // desktop's sides; there the control is what the player needs, and the
-  // name reads again a drag later. Looked at a few times a second (or at
-  // once: `now`); the plates on their way fade a step each frame (`dt`).
+  // name reads again a drag later. What is on its way somewhere (a truck on
+  // the road, its signs and texts) neither gives way nor is given way to: it
+  // passes, and the plates it passes would blink. Looked at a few times a
+  // second (or at once: `now`); the plates on their way fade a step each
+  // frame (`dt`).
   private giveWay(now: boolean, dt = 0): void {
     const t = performance.now();
     if (now || t - this.gaveWayAt >= GIVE_WAY_EVERY) {
@@ -1011,18 +1019,18 @@ export class World {
       for (const [id, v] of this.visuals) {
         // (Most drawn things, the products and the customers, wear no text.)
         if (!v.reason && !(v.body instanceof THREE.Sprite) && !(v.label instanceof THREE.Sprite)) continue;
-        if (!v.group.visible || !this.inView(v)) continue;
+        if (!v.group.visible || travels(v.group, v.target) || !this.inView(v)) continue;
         if (v.body instanceof THREE.Sprite) cover(id, v.body);
         cover(id, v.reason);
         if (v.label instanceof THREE.Sprite) cover(id, v.label);
       }
-      for (const [id, w] of this.widgets) if (w.sprite.visible) cover(id, w.sprite);
+      for (const [id, w] of this.widgets) if (w.sprite.visible && !travels(w.sprite, w.target)) cover(id, w.sprite);
       const plate = this.plateBox;
       for (const [id, v] of this.visuals) {
         const ink = v.label?.userData.ink as Ink | undefined;
         if (ink?.kind !== "name") continue;
         let yields = false;
-        if (v.group.visible && this.inView(v) && this.screenBox(v.label!, ink, rect, plate))
+        if (v.group.visible && !travels(v.group, v.target) && this.inView(v) && this.screenBox(v.label!, ink, rect, plate))
           for (let k = 0; k < n && !yields; k++) {
             const c = covers[k].box;
             yields = plate.left < c.right - 1 && c.left < plate.right - 1 && plate.top < c.bottom - 1 && c.top < plate.bottom - 1 && !this.related(id, covers[k].id);
