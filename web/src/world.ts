@@ -67,6 +67,7 @@ const CANVAS_POOL = 24;
 // Scratch for the frame's walk over what is drawn.
 const from = new THREE.Vector3();
 const step3 = new THREE.Vector3();
+const drawn = new THREE.Vector2();
 // Scratch for placing a label's corners on the screen.
 const corner = { right: new THREE.Vector3(), up: new THREE.Vector3(), centre: new THREE.Vector3(), scale: new THREE.Vector3(), at: new THREE.Vector3() };
 
@@ -1004,7 +1005,10 @@ export class World {
     const t = performance.now();
     if (now || t - this.gaveWayAt >= GIVE_WAY_EVERY) {
       this.gaveWayAt = t;
-      const rect = { left: 0, top: 0, width: this.renderer.domElement.clientWidth, height: this.renderer.domElement.clientHeight };
+      // (The drawing's size as last laid out: asking the page for it would
+      // lay the page out again here.)
+      const size = this.renderer.getSize(drawn);
+      const rect = { left: 0, top: 0, width: size.x, height: size.y };
       const covers = this.covers;
       let n = 0;
       const cover = (id: number, o: THREE.Object3D | undefined) => {
