@@ -850,7 +850,8 @@ def tutorial_panel():
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
                          obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
-                         obj("GlobalHint", active=False, comps=[place((0.5, 1), (0, 40), (600, 80)),
+                         # A tab on the panel's top edge, covering little of the world above.
+                         obj("GlobalHint", active=False, comps=[place((0.5, 1), (0, 6), (600, 80)),
                                                                 text("Tap anywhere", 30, term=True),
                                                                 anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])])])
 
