@@ -46,6 +46,12 @@ const REASON_OVERLAP = 0.25;
 // same line of sight (the ground at the view's middle keeps its scale), so
 // that the sides of a desktop are seen as little from the side as a phone's.
 const WIDEST_HALF_VIEW = 20 * DEG;
+// A lens narrowed for a wide screen sees the world flatter: what stands far
+// off (the machines' row, at the top) rises toward the interface's top band,
+// which a wide screen's column makes taller too. The view is lowered by this
+// share of its height for a lens narrowed to nothing (a share of it as far as
+// the lens is narrowed; a phone's not at all).
+const LENS_DROP = 0.1;
 // The haze's near and far edges, from the camera, as a phone sees them (m).
 const FOG_NEAR = 45;
 const FOG_FAR = 110;
@@ -1144,6 +1150,9 @@ export class World {
     if (jump || !this.cameraTarget.placed || clock.still) this.camera.position.copy(this.cameraTarget.position);
     this.cameraTarget.placed = true;
     this.camera.fov = (2 * narrow) / DEG;
+    const drop = LENS_DROP * (1 - Math.tan(narrow) / Math.tan(half));
+    if (drop > 0) this.camera.setViewOffset(this.camera.aspect, 1, 0, -drop, this.camera.aspect, 1);
+    else this.camera.clearViewOffset();
     const fog = this.scene.fog as THREE.Fog;
     fog.near = FOG_NEAR + back;
     fog.far = FOG_FAR + back;

@@ -535,7 +535,17 @@ const WORLD_TAP_FLOOR = 36;
 // caption), no label of one line broken into two, and none drawn below the
 // floor.
 async function worldLabelFaults(page) {
-  const labels = await page.evaluate(() => window.dulcora.worldLabels());
+  // A sign's middle under the interface (the HUD, the page's own controls)
+  // cannot be tapped there.
+  const labels = await page.evaluate(() =>
+    window.dulcora.worldLabels().map((l) => {
+      const x = (l.box.left + l.box.right) / 2;
+      const y = (l.box.top + l.box.bottom) / 2;
+      const on = document.elementFromPoint(x, y);
+      const covering = on && on.id !== "world" ? (on.closest(".ui")?.dataset.path ?? on.className) : undefined;
+      return { ...l, ...(covering && { under: covering }) };
+    }),
+  );
   const { width, height } = page.viewportSize();
   const over = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
   // Only what lies wholly on the screen is measured: a sign at the edge is
@@ -551,6 +561,7 @@ async function worldLabelFaults(page) {
       const tap = a.hit ?? a.box;
       const [w, h] = [tap.right - tap.left, tap.bottom - tap.top];
       if (a.kind === "sign" && (Math.round(w) < WORLD_TAP_FLOOR || Math.round(h) < WORLD_TAP_FLOOR)) faults.push(`the sign "${a.text}" (${a.path}) takes taps on ${Math.round(w)}x${Math.round(h)} px`);
+      if (a.kind === "sign" && a.under) faults.push(`the sign "${a.text}" (${a.path}) lies under ${a.under}`);
     }
     for (let j = i + 1; j < labels.length; j++) {
       const b = labels[j];
