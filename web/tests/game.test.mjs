@@ -636,10 +636,14 @@ for (const language of ["en-US", "ru-RU"]) {
       await pressUi(page, "/Ui/Windows/Daily/Close");
       await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
       const faults = [];
-      for (const view of [size(360), size(432), { width: 1280, height: 800 }]) {
+      // A desktop sees five lines at once: the third line's machine in the
+      // middle shows the first two lines with it.
+      const desktop = { width: 1280, height: 800 };
+      for (const view of [size(360), size(432), desktop]) {
         const width = view.width;
         await page.setViewportSize(view);
-        for (const [k, target] of [MACHINE, "/Factory/Line1/Cutter", "/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"].entries()) {
+        const targets = view === desktop ? ["/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"] : [MACHINE, "/Factory/Line1/Cutter", "/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"];
+        for (const [k, target] of targets.entries()) {
           await centre(page, target);
           await screenshot(page, `world-labels-${width}-${language}-${k}`);
           faults.push(...(await worldLabelFaults(page)).map((f) => `at ${width} px: ${f}`));
