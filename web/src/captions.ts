@@ -93,11 +93,6 @@ export class Captions {
     return typeof v === "string" ? plain(v) : "";
   }
 
-  private shown(path: string): boolean {
-    const id = this.model.find(path);
-    return id !== undefined && this.model.activeInHierarchy(id);
-  }
-
   private sprite(path: string): string {
     const id = this.model.find(path);
     const v = id === undefined ? undefined : this.model.component(id, "Image")?.fields.sprite;
@@ -155,7 +150,7 @@ export class Captions {
     }
     const id = this.model.find(path);
     const b = id === undefined ? undefined : this.model.component(id, "Button");
-    if (b && !(b.enabled && b.fields.interactable !== false) && this.shown("/Ui/Tutorial")) return { reason: t("Unlocks in the tutorial") };
+    if (b && !(b.enabled && b.fields.interactable !== false) && this.model.shown("/Ui/Tutorial")) return { reason: t("Unlocks in the tutorial") };
     return undefined;
   }
 
@@ -217,7 +212,7 @@ export class Captions {
     }
     if (HIRING.has(window) && (part === "Price" || part === "PriceCaption")) {
       // Hiring hides both ways to hire: the window then shows its manager.
-      const hired = this.shown(here) && !this.shown(`${here}/Buy`) && !this.shown(`${here}/Ads`);
+      const hired = this.model.shown(here) && !this.model.shown(`${here}/Buy`) && !this.model.shown(`${here}/Ads`);
       if (!hired) return undefined;
       return { text: part === "Price" ? t("Hired ✓") : t("Manager"), mark: "hired" };
     }

@@ -188,17 +188,13 @@ function applied(changes: Changes): void {
   playStats.refresh();
   hints.refresh();
   announcer.refresh();
-  if (tutorialShows() !== tutorialShown) offerReminders();
+  if (model.shown("/Ui/Tutorial") !== tutorialShown) offerReminders();
 }
 
 // Whether the tutorial is on the screen, as the reminders' offer last heard.
 let tutorialShown = false;
-function tutorialShows(): boolean {
-  const id = model.find("/Ui/Tutorial");
-  return id !== undefined && model.activeInHierarchy(id);
-}
 function offerReminders(): void {
-  tutorialShown = tutorialShows();
+  tutorialShown = model.shown("/Ui/Tutorial");
   services.offerReminders(tutorialShown);
 }
 

@@ -85,6 +85,12 @@ export class SceneModel {
     return this.nodes.has(id);
   }
 
+  // Whether the object at a path is there and drawn.
+  shown(path: string): boolean {
+    const id = this.find(path);
+    return id !== undefined && this.activeInHierarchy(id);
+  }
+
   worldScale(id: number): Vec3 {
     const p = this.placement(id);
     return p ? [...p.scale] : [1, 1, 1];
