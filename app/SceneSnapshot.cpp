@@ -35,6 +35,8 @@ constexpr ClientType kClientTypes[] = {
     {"SoundSource", ""},
     {"VideoPlayer", ""},
     {"MaterialView", ""},
+    // A pointer aims at its target where the client draws it.
+    {"TerminalPointer", ""},
 };
 
 const ClientType* ClientTypeOf(std::string_view type) {

@@ -79,6 +79,7 @@ const overlay = new Overlay(
   (id) => void away.guard(id, () => connection.send({ type: "press", id })),
   captions,
 );
+overlay.aim = (target, x, y) => world.aimAt(target, x, y);
 const juice = new Juice(document.getElementById("ui")!, model);
 const services = new Services(document.getElementById("services")!, connection);
 // A new notation or language starts the game again: an offline amount not
@@ -384,6 +385,7 @@ function tick(now: number): void {
     const start = spent.on ? performance.now() : 0;
     catchUp();
     world.render(dt);
+    overlay.frame();
     // For tools: when the world was first drawn with the game in it.
     if (scene && !drawn) {
       drawn = true;

@@ -87,6 +87,14 @@ export class Overlay {
   // The objects with a video player.
   private readonly videos = new Set<number>();
   private captionsSeen = -1;
+  // The pointers (an object that aims at another): their target's and their
+  // arrow's paths.
+  private readonly pointers = new Map<number, { target: string; arrow: string }>();
+  // Where the world draws an object, as an angle from a window point (set by
+  // the page). A pointer aims by it: the game reckons with the interface's
+  // column for a screen, and a wide window's world is wider than that.
+  // Without it the game's own turn stands.
+  aim?: (target: number, x: number, y: number) => number | undefined;
 
   constructor(
     private readonly root: HTMLElement,
@@ -102,6 +110,7 @@ export class Overlay {
     this.loose.clear();
     this.decorated.clear();
     this.videos.clear();
+    this.pointers.clear();
   }
 
   update(changes: Changes): void {
@@ -156,6 +165,33 @@ export class Overlay {
     this.loose.delete(id);
     this.decorated.delete(id);
     this.videos.delete(id);
+    this.pointers.delete(id);
+  }
+
+  // The pointers follow the world's camera between the game's frames.
+  frame(): void {
+    for (const [id, p] of this.pointers) {
+      const w = this.widgets.get(id);
+      const placement = this.model.component(id, "ScreenPlacement");
+      const arrow = this.model.find(p.arrow);
+      if (!w || w.element.hidden || !placement || (arrow !== undefined && !this.model.activeInHierarchy(arrow))) continue;
+      const rotate = this.rotation(id, this.box(id, placement));
+      if (w.element.style.rotate !== rotate) w.element.style.rotate = rotate;
+    }
+  }
+
+  // How a placed object is turned about the axis facing the viewer (a
+  // pointer aiming at something), as the element's style says it.
+  private rotation(id: number, b: Box): string {
+    let turn = this.model.get(id)?.state.rotation?.[2] ?? 0;
+    const pointer = this.pointers.get(id);
+    const target = pointer && this.aim ? this.model.find(pointer.target) : undefined;
+    if (target !== undefined) {
+      const x = this.stage.left + b.x + b.w / 2;
+      const y = this.stage.top + this.stage.height - b.y - b.h / 2;
+      turn = this.aim!(target, x, y) ?? turn;
+    }
+    return turn ? `${(-turn).toFixed(1)}deg` : "";
   }
 
   private refresh(id: number, force = false): void {
@@ -169,6 +205,9 @@ export class Overlay {
       this.looseVideo(id, video);
       return;
     }
+    const pointer = this.model.component(id, "TerminalPointer");
+    if (pointer) this.pointers.set(id, { target: String(field(pointer, "Target", "")), arrow: String(field(pointer, "innerArrow", "")) });
+    else this.pointers.delete(id);
     const image = this.model.component(id, "Image");
     const text = this.model.component(id, "Text");
     const button = this.model.component(id, "Button");
@@ -411,9 +450,7 @@ export class Overlay {
   // Puts the element in its box and returns the box.
   private place(id: number, e: HTMLElement, placement: ComponentState): Box {
     const b = this.box(id, placement);
-    // Turned about the axis facing the viewer (a pointer aiming at something).
-    const turn = this.model.get(id)?.state.rotation?.[2] ?? 0;
-    e.style.rotate = turn ? `${-turn}deg` : "";
+    e.style.rotate = this.rotation(id, b);
     e.style.left = `${b.x}px`;
     e.style.top = `${this.stage.height - b.y - b.h}px`;
     e.style.width = `${b.w}px`;

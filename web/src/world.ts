@@ -917,6 +917,20 @@ export class World {
     return { x: rect.left + ((p.x + 1) / 2) * rect.width, y: rect.top + ((1 - p.y) / 2) * rect.height };
   }
 
+  // The angle, in degrees counterclockwise from the screen's right, from a
+  // window point to where an object shows (a pointer aiming at it), or
+  // undefined when it is behind the camera.
+  aimAt(id: number, x: number, y: number): number | undefined {
+    if (!this.model.get(id)) return undefined;
+    const p = toThree(this.model.worldPosition(id)).project(this.camera);
+    if (p.z > 1 || p.z < -1) return undefined;
+    // (The drawing's size as last laid out, as the plates' look reads it.)
+    const size = this.renderer.getSize(drawn);
+    const dx = ((p.x + 1) / 2) * size.x - x;
+    const dy = y - ((1 - p.y) / 2) * size.y;
+    return (Math.atan2(dy, dx) * 180) / Math.PI;
+  }
+
   // The texts drawn in the world as the player sees them: each label's ink
   // (its picture less the margin around the letters) in window coordinates,
   // for the ones at least partly on screen. For tests: labels that cover

@@ -709,6 +709,57 @@ test("a dimmed world sign says why, and a press on it answers with the reason", 
   }
 });
 
+// Once the money reaches the next line's price, the arrow in the middle of
+// the screen points at that line where the world draws it: on a phone, on a
+// desktop (whose world is wider than the interface's column the game
+// reckons with) and after a drag.
+test("the arrow to the next line points at it on a phone and on a desktop", { skip: !hasScene && "no game scene yet" }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dulcora-arrow-"));
+  const save = makeSave(join(dir, "save.db"), ["store set TutorialDone int 1", "store set Tutorial int 1", "store set _money string 6000"]);
+  const game = await startGame({ save });
+  try {
+    const { page, context, errors } = await openPage(browser, game.url, { width: 390, height: 844 });
+    await pressUi(page, "/Ui/Windows/Daily/Close");
+    await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+    await ui(page, "/Ui/Pointer/Arrow").waitFor({ state: "visible" });
+    // The arrow's turn against the way from its middle to the line's entry,
+    // in degrees, once the world has come to rest (a few seconds at most).
+    const miss = async () => {
+      let off;
+      for (let k = 0; k < 20; k++) {
+        await page.waitForTimeout(250);
+        off = await page.evaluate(() => {
+          const e = document.querySelector('.ui[data-path="/Ui/Pointer"]');
+          const b = e.getBoundingClientRect();
+          const to = window.dulcora.screenPointOf("/Factory/Entry1");
+          const aimed = (Math.atan2(b.y + b.height / 2 - to.y, to.x - b.x - b.width / 2) * 180) / Math.PI;
+          return Math.abs(-parseFloat(e.style.rotate || "0") - aimed);
+        });
+        if (off < 2) break;
+      }
+      return off;
+    };
+    let off = await miss();
+    assert.ok(off < 2, `on a phone the arrow is ${off}° off`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    off = await miss();
+    assert.ok(off < 2, `on a desktop the arrow is ${off}° off`);
+    const before = await screenPoint(page, "/Factory/Entry1");
+    // (Toward the line, not so far that the arrow has done its work.)
+    await drag(page, { x: 700, y: 300 }, { x: 640, y: 300 });
+    await worldAtRest(page);
+    assert.ok((await screenPoint(page, "/Factory/Entry1")).x < before.x - 50, "the drag moved the world");
+    off = await miss();
+    assert.ok(off < 2, `after a drag the arrow is ${off}° off`);
+    await screenshot(page, "arrow-to-next-line-desktop");
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await game.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // The browser's Notification, stubbed: what the page shows and asks is
 // recorded in the page. `hidden` stands for a tab in the background.
 function stubNotifications({ permission, hidden }) {
