@@ -837,6 +837,18 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
       await pressUi(page, "/Ui/Tutorial/Skip");
       await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden" });
       await page.locator(".reminder-offer").getByRole("button", { name: "Allow reminders" }).waitFor();
+      // Where it shows, on a small phone, it covers none of the world's
+      // labels (it lay on the first machine's level) nor a control.
+      await page.setViewportSize({ width: 360, height: 640 });
+      await worldAtRest(page);
+      const covered = await page.evaluate(() => {
+        const o = document.querySelector(".reminder-offer").getBoundingClientRect();
+        const meets = (b) => b.left < o.right && b.right > o.left && b.top < o.bottom && b.bottom > o.top;
+        const labels = window.dulcora.worldLabels().filter((l) => meets(l.box)).map((l) => l.text);
+        const controls = [...document.querySelectorAll(".ui-button")].filter((e) => e.offsetParent && meets(e.getBoundingClientRect()));
+        return [...labels, ...controls.map((e) => e.dataset.path)];
+      });
+      assert.deepEqual(covered, []);
       assert.deepEqual(errors, []);
       await context.close();
     } finally {
