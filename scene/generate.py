@@ -714,7 +714,7 @@ def camera():
     # Borders: the largest x first. Vertical drags keep the depth.
     return obj("Camera", pos=CAMERA_START, rot=[46, 0, 0],
                comps=[comp("Camera", fieldOfView=45), comp("SoundSource"),
-                      comp("CameraScript", isBlockZ=True, _borders=[26.0, -28.0])])
+                      comp("CameraScript", isBlockZ=True, _borders=[26.0, -30.0])])
 
 
 TUTORIAL_TEXTS = [

@@ -659,7 +659,8 @@ for (const language of ["en-US", "ru-RU"]) {
   });
 }
 
-// A world sign the money cannot pay: dimmed, it says why, in the
+// A world sign the money cannot pay (the first line's, whole at the world's
+// left end, and the shop's): dimmed, it says why, in the
 // interface's words (the price less the money shown; a milestone slot's
 // tag, with little room round it, the brief "(coin) 700 more"), and a press on
 // it is answered with the reason on the HUD, buying nothing. The world
@@ -673,6 +674,16 @@ test("a dimmed world sign says why, and a press on it answers with the reason", 
     await waitOnScreen(page, MACHINE);
     await pressUi(page, "/Ui/Windows/Daily/Close");
     await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
+    // The first line's milestone panel stands left of it: at the world's
+    // left end its signs and their reasons show whole (they were cut at the
+    // screen's edge).
+    for (let k = 0; k < 2; k++) await drag(page, { x: 60, y: 400 }, { x: 330, y: 400 });
+    await worldAtRest(page);
+    const { width } = page.viewportSize();
+    const cut = (await page.evaluate(() => window.dulcora.worldLabels()))
+      .filter((l) => l.path.startsWith("/Factory/Line0/Milestones/") && (l.box.left < 0 || l.box.right > width))
+      .map((l) => `"${l.text}" (${l.path})`);
+    assert.deepEqual(cut, []);
     const SLOT = "/Shop/Milestones/Buy2";
     await panTo(page, SLOT);
     await worldAtRest(page);
