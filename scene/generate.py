@@ -850,9 +850,11 @@ def tutorial_panel():
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
                          obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
-                         # A tab on the panel's top edge, covering little of the world above.
+                         # A tab on the panel's top edge, covering little of the world above:
+                         # the panel's title while the first steps show (a tap elsewhere
+                         # than where a step says does nothing).
                          obj("GlobalHint", active=False, comps=[place((0.5, 1), (0, 6), (600, 80)),
-                                                                text("Tap anywhere", 30, term=True),
+                                                                text("How to play", 30, term=True),
                                                                 anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])])])
 
 
@@ -1060,7 +1062,7 @@ RU = {
     "While you were away": "Пока вас не было", "Collect": "Собрать", "Daily bonus": "Ежедневный бонус",
     "Money packs": "Наборы денег", "Level up!": "Новый уровень!", "Level up (ad)": "+1 уровень",
     "Gift": "Бонус", "Biz": "Бизнес", "Next": "Далее", "Skip": "Пропустить",
-    "Tap anywhere": "Нажмите где угодно", "Thank you for watching!": "Спасибо за просмотр!",
+    "How to play": "Как играть", "Thank you for watching!": "Спасибо за просмотр!",
     "Get the game": "Скачать игру", "Loading...": "Загрузка...", "Empty!": "Пусто!",
     "Capacity": "Вместимость", "Earning": "Доход", "Income": "Доход", "Next level": "След. уровень",
     "Per customer": "С покупателя", "Price": "Цена", "Production": "Производство", "Quantity": "Количество",
