@@ -1,7 +1,7 @@
 import "@fontsource-variable/nunito";
 import "./style.css";
 import "./theme.css";
-import "./saveMenu.css";
+import "./browserSave.css";
 import { standaloneGame } from "./standaloneGame";
 
 // The page's entry. The standalone game's worker starts first, so the game

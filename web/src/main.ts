@@ -2,7 +2,7 @@ import { SocketConnection, type Connection } from "./connection";
 import { LanguageSwitch } from "./languageSwitch";
 import { Overlay } from "./overlay";
 import { PointerInput } from "./input";
-import { SaveMenu } from "./saveMenu";
+import { BrowserSave } from "./browserSave";
 import type { DeltaMessage, SceneMessage, ServerMessage, SettingsValues } from "./protocol";
 import { Announcer } from "./announcer";
 import { Captions } from "./captions";
@@ -56,7 +56,7 @@ function showStatus(text: string, action?: { label: string; run: () => void }): 
 // set the page up.
 const game = standaloneGame();
 const connection: Connection = game ?? new SocketConnection(onMessage, onOpen, onClose);
-const saveMenu = game && new SaveMenu(document.getElementById("services")!, () => game.exportSave(), (b) => game.importSave(b));
+const browserSave = game && new BrowserSave(document.getElementById("services")!);
 
 let world: World;
 try {
@@ -89,6 +89,9 @@ const settings = new SettingsPanel(
   (m) => (m.type === "settings" && m.values.notation !== undefined ? void away.beforeRestart(() => connection.send(m)) : connection.send(m)),
   applySettings,
   importSave,
+  // The standalone game's worker folds its log into the file it hands out;
+  // the game server sends its save down the socket.
+  () => (game ? game.exportSave() : connection.send({ type: "export" })),
 );
 const languages = new LanguageSwitch(settings.extras, (m) => void away.beforeRestart(() => connection.send(m)));
 new Hotkeys(settings);
@@ -129,13 +132,10 @@ function listenToGame(game: WorkerConnection): void {
     onOpen,
     onClose,
     save: {
-      storageFailed: (r) => saveMenu?.storageFailed(r),
-      storageRecovered: () => saveMenu?.storageRecovered(),
-      exported: (b) => saveMenu?.exported(b),
-      importRefused: (r) => {
-        saveMenu?.importRefused(r);
-        settings.importRefused(r);
-      },
+      storageFailed: (r) => browserSave?.storageFailed(r),
+      storageRecovered: () => browserSave?.storageRecovered(),
+      exported: (b) => browserSave?.exported(b),
+      importRefused: (r) => settings.importRefused(r),
     },
     onElsewhere: () => showStatus(t("The game is open in another tab."), { label: t("Play here"), run: () => game.takeOver() }),
   });

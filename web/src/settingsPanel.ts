@@ -27,6 +27,8 @@ export class SettingsPanel {
     // A save file to play on, asked about first; the game answers through
     // importRefused or by starting again on it.
     private readonly importSave: (bytes: Uint8Array) => void,
+    // The save taken out as a file.
+    private readonly exportSave: () => void,
   ) {
     this.gear.type = "button";
     this.gear.className = "settings-gear";
@@ -198,7 +200,7 @@ export class SettingsPanel {
       exportButton.className = "settings-choice";
       exportButton.dataset.setting = "export";
       exportButton.textContent = t("Export the save");
-      exportButton.addEventListener("click", () => this.send({ type: "export" }));
+      exportButton.addEventListener("click", () => this.exportSave());
       const file = document.createElement("input");
       file.type = "file";
       file.hidden = true;

@@ -106,11 +106,13 @@ function nativeScript(save, lines, clock = "2026-12-23T10:00:00") {
   return out.trim().split("\n").map((l) => JSON.parse(l));
 }
 
-// A file given to the page's Import save.
+// A file given to the settings' Import, which asks first.
 async function importFile(page, file) {
+  await page.getByRole("button", { name: "Settings" }).tap();
   const picked = page.waitForEvent("filechooser");
-  await page.locator('[data-action="import-save"]').tap();
+  await page.getByRole("button", { name: "Import a save" }).tap();
   await (await picked).setFiles(file);
+  await page.getByRole("alertdialog", { name: "Play on this save?" }).getByRole("button", { name: "Import" }).tap();
 }
 
 // The local time a day ago, as the driver's --clock takes it.
@@ -272,9 +274,11 @@ describe("the standalone game on a phone", () => {
     const { page } = session;
     const money = await textOf(page, MONEY);
     const download = page.waitForEvent("download");
-    await page.locator('[data-action="export-save"]').tap();
+    await page.getByRole("button", { name: "Settings" }).tap();
+    await page.getByRole("button", { name: "Export the save" }).tap();
     const file = join(work, "exported.db");
     await (await download).saveAs(file);
+    await page.getByRole("dialog", { name: "Settings" }).getByRole("button", { name: "Close" }).tap();
     assert.equal(readFileSync(file).subarray(0, 15).toString(), "SQLite format 3");
     const [text] = nativeScript(file, ["start", `text ${MONEY}`]);
     assert.equal(text.value, money);
@@ -283,24 +287,14 @@ describe("the standalone game on a phone", () => {
   test("a native save imports; a file that is no save is refused and the save kept", async () => {
     const { page } = session;
     const money = await textOf(page, MONEY);
-    const chooser = (file) => importFile(page, file);
-
-    await chooser(join(root, "host", "tests", "scripts", "not-a-save.bin"));
-    await page.locator(".save-note").filter({ hasText: /not taken/ }).waitFor();
-    assert.equal(await textOf(page, MONEY), money);
-    // The settings' Import goes to the same worker, asking first.
-    await page.getByRole("button", { name: "Settings" }).tap();
-    const picked = page.waitForEvent("filechooser");
-    await page.getByRole("button", { name: "Import a save" }).tap();
-    await (await picked).setFiles(join(root, "host", "tests", "scripts", "not-a-save.bin"));
-    await page.getByRole("alertdialog", { name: "Play on this save?" }).getByRole("button", { name: "Import" }).tap();
+    await importFile(page, join(root, "host", "tests", "scripts", "not-a-save.bin"));
     await page.getByRole("status").filter({ hasText: /That save was not taken/ }).waitFor();
     assert.equal(await textOf(page, MONEY), money);
     await page.getByRole("dialog", { name: "Settings" }).getByRole("button", { name: "Close" }).tap();
 
     const native = join(work, "native.db");
     const [shown] = nativeScript(native, ["start", "call /Systems/Wallet Wallet.SetMoney 4321", "frames 2", `text ${MONEY}`, "quit"]).slice(-1);
-    await chooser(native);
+    await importFile(page, native);
     await ui(page, MONEY).filter({ hasText: new RegExp(`^${shown.value.replace(".", "\\.")}$`) }).waitFor({ timeout: 30000 });
     await page.reload();
     await waitForGame(page);
