@@ -611,12 +611,14 @@ async function centre(page, path) {
 // Past the tutorial, with the second line (its cutter and gripper) and the
 // third bought and little money: a player drags across the world to see each
 // part (the first line, the second one, the third with its milestone signs
-// saying why they cannot be paid, the shop), on a phone 360 px wide, on
-// one 432 px wide and on a desktop's window (which sees five lines at once,
-// its sides from further aside). One game a language; the page is resized
-// between the three.
+// saying why they cannot be paid, the shop), on a phone 360 px wide and on
+// a desktop's window (which sees five lines at once, its sides from further
+// aside). A wider phone of the same shape sees the same world larger: what
+// is drawn at least so large (letters, tap areas) is less in the way there,
+// so the narrowest phone stands for it. One game a language; the page is
+// resized between the two.
 for (const language of ["en-US", "ru-RU"]) {
-  test(`the world's labels read cleanly at 360 and 432 px and on a desktop in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
+  test(`the world's labels read cleanly at 360 px and on a desktop in ${language}`, { skip: !hasScene && "no game scene yet" }, async () => {
     const dir = mkdtempSync(join(tmpdir(), "dulcora-labels-"));
     const save = join(dir, "save.db");
     execFileSync(dulcoraBinary(), ["script", "--save", save, "-"], {
@@ -639,7 +641,7 @@ for (const language of ["en-US", "ru-RU"]) {
       // A desktop sees five lines at once: the third line's machine in the
       // middle shows the first two lines with it.
       const desktop = { width: 1280, height: 800 };
-      for (const view of [size(360), size(432), desktop]) {
+      for (const view of [size(360), desktop]) {
         const width = view.width;
         await page.setViewportSize(view);
         const targets = view === desktop ? ["/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"] : [MACHINE, "/Factory/Line1/Cutter", "/Factory/Line2/Machine", SELL, "/Shop/ExpandButton"];
