@@ -51,9 +51,10 @@ test("statistics: the second tab shows what play really earned", { skip: !hasSce
     assert.match(text, /Play time\s+\d+ min/);
     assert.equal(await panel.locator("dd.stats-offline").innerText(), "0", "nothing came offline");
     // The managers' sales, and the daily bonus the Close collected (when the day pays one) as a reward.
-    const figure = async (k) => Number(await panel.locator(`dd.stats-${k}`).innerText());
-    assert.ok((await figure("sales")) > 0);
-    assert.equal(await figure("earned"), (await figure("sales")) + (await figure("rewards")));
+    // (Read at one moment: the record that comes meanwhile redraws them.)
+    const money = await panel.evaluate((p) => Object.fromEntries(["sales", "rewards", "earned"].map((k) => [k, Number(p.querySelector(`dd.stats-${k}`).textContent)])));
+    assert.ok(money.sales > 0);
+    assert.equal(money.earned, money.sales + money.rewards);
     assert.ok((await panel.locator(".stats-chart rect.bar-sales").count()) >= 1, "the chart has a sales bar");
     // The game's Close stays reachable below the panel.
     const close = ui(page, "/Ui/Windows/Stats/Close");
