@@ -908,7 +908,7 @@ export class World {
 
   // Where an object's centre shows, in window coordinates (for tests and
   // hints), or undefined when it is behind the camera.
-  screenPoint(id: number, rect: DOMRect): { x: number; y: number } | undefined {
+  screenPoint(id: number, rect: { left: number; top: number; width: number; height: number }): { x: number; y: number } | undefined {
     if (!this.model.get(id)) return undefined;
     // The camera may have been placed since the last frame was drawn.
     this.camera.updateMatrixWorld();
@@ -921,14 +921,10 @@ export class World {
   // window point to where an object shows (a pointer aiming at it), or
   // undefined when it is behind the camera.
   aimAt(id: number, x: number, y: number): number | undefined {
-    if (!this.model.get(id)) return undefined;
-    const p = toThree(this.model.worldPosition(id)).project(this.camera);
-    if (p.z > 1 || p.z < -1) return undefined;
     // (The drawing's size as last laid out, as the plates' look reads it.)
     const size = this.renderer.getSize(drawn);
-    const dx = ((p.x + 1) / 2) * size.x - x;
-    const dy = y - ((1 - p.y) / 2) * size.y;
-    return (Math.atan2(dy, dx) * 180) / Math.PI;
+    const to = this.screenPoint(id, { left: 0, top: 0, width: size.x, height: size.y });
+    return to && (Math.atan2(y - to.y, to.x - x) * 180) / Math.PI;
   }
 
   // The texts drawn in the world as the player sees them: each label's ink
