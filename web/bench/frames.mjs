@@ -10,6 +10,9 @@
 // the script time, the long tasks, the draw calls and the heap carry over.
 //
 //   node bench/frames.mjs [--seconds 60] [--throttle 4] [--scale 3]   (--seconds 600 for the heap; --profile FILE)
+//   --promoted samples the garbage that outlived the young generation (what
+//   the old generation's collections, the page's longest pauses, are made
+//   of): megabytes a minute and the functions that made most of it.
 //   --web DIR plays another build of the client (two builds compared on the same load).
 //   --msaa off draws without multisampling (SwiftShader's fixed cost of it
 //   holds the rate near 30 fps however little is drawn).
@@ -33,6 +36,25 @@ const option = (name) => (process.argv.includes(`--${name}`) ? process.argv[proc
 const profile = option("profile");
 const web = option("web");
 const drawScale = arg("draw-scale", 0);
+
+// The sampled allocations that outlived a young collection, by the function
+// that made them (the benchmark's own reads of the page left out).
+function promotedBy(sampled) {
+  const by = new Map();
+  let total = 0;
+  const walk = (node, ours) => {
+    const f = node.callFrame;
+    const mine = ours && !/serialize|evaluate/i.test(f.functionName) && !f.url.includes("playwright");
+    if (node.selfSize && mine) {
+      const what = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+      by.set(what, (by.get(what) ?? 0) + node.selfSize);
+      total += node.selfSize;
+    }
+    for (const child of node.children) walk(child, mine);
+  };
+  walk(sampled.head, true);
+  return { total, top: [...by].sort((a, b) => b[1] - a[1]).slice(0, 8) };
+}
 
 const dir = mkdtempSync(join(tmpdir(), "dulcora-bench-"));
 const save = makeSave(join(dir, "save.db"), lateGameCommands());
@@ -88,6 +110,11 @@ try {
   };
   const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name)?.value ?? 0;
   const heap = [{ at: 0, mb: await heapNow() }];
+  const promoted = process.argv.includes("--promoted");
+  if (promoted) {
+    await cdp.send("HeapProfiler.enable");
+    await cdp.send("HeapProfiler.startSampling", { samplingInterval: 16384, includeObjectsCollectedByMajorGC: true });
+  }
   if (profile) {
     await cdp.send("Profiler.enable");
     await cdp.send("Profiler.start");
@@ -183,6 +210,7 @@ try {
   });
   const scriptSeconds = (await metric("ScriptDuration")) - scriptStart;
   if (profile) writeFileSync(profile, JSON.stringify((await cdp.send("Profiler.stop")).profile));
+  const garbage = promoted ? promotedBy((await cdp.send("HeapProfiler.stopSampling")).profile) : undefined;
   heap.push({ at: seconds, mb: await heapNow() });
   const sortedOf = (list) => [...list].sort((a, b) => a - b);
   const at = (sorted, share) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
@@ -237,6 +265,12 @@ try {
     drawCallsMax: callsSorted[callsSorted.length - 1],
     heapMB: heap.map(({ at, mb }) => `${at}s ${mb}`),
     drawnAtPeak: peak.map(({ what, calls }) => `${calls} ${what}`),
+    ...(garbage
+      ? {
+          promotedMBPerMinute: +((garbage.total / 1048576) * (60 / seconds)).toFixed(2),
+          promotedBy: garbage.top.map(([what, bytes]) => `${(bytes / 1048576).toFixed(2)} MB ${what}`),
+        }
+      : {}),
   };
   console.log(JSON.stringify(result, null, 1));
   await context.close();

@@ -21,6 +21,8 @@ export interface Changes {
 interface Placement {
   position: Vec3;
   scale: Vec3;
+  // The scene's version it was worked out for.
+  version: number;
 }
 
 // The scene as the server describes it: the tree, each object's state, and
@@ -28,8 +30,11 @@ interface Placement {
 export class SceneModel {
   readonly nodes = new Map<number, SceneNode>();
   roots: number[] = [];
-  // World placements worked out since the last change of the scene.
+  // World placements, worked out again (in place: they are asked for
+  // hundreds of times a frame, and new ones each change were garbage that
+  // outlived the young generation) once the scene changed.
   private readonly placements = new Map<number, Placement>();
+  private version = 0;
   // Paths looked up since the tree or a name last changed.
   private readonly paths = new Map<string, number | undefined>();
 
@@ -37,6 +42,7 @@ export class SceneModel {
     this.nodes.clear();
     this.roots = [];
     this.placements.clear();
+    ++this.version;
     this.paths.clear();
     for (const o of scene.objects) this.insert(o);
     return { touched: new Set(this.nodes.keys()), removed: [], structure: true };
@@ -44,7 +50,7 @@ export class SceneModel {
 
   apply(delta: DeltaMessage): Changes {
     const changes: Changes = { touched: new Set(), removed: [], structure: false };
-    this.placements.clear();
+    ++this.version;
     for (const id of delta.removed ?? []) {
       if (this.remove(id, changes.removed)) changes.structure = true;
     }
@@ -142,23 +148,19 @@ export class SceneModel {
   }
 
   private placement(id: number): Placement | undefined {
-    const known = this.placements.get(id);
-    if (known) return known;
+    let placed = this.placements.get(id);
+    if (placed?.version === this.version) return placed;
     const n = this.nodes.get(id);
     if (!n) return undefined;
     const { position: p, scale: s } = n.state;
     const parent = n.state.parent === null ? undefined : this.placement(n.state.parent);
-    const placed: Placement = parent
-      ? {
-          position: [
-            parent.position[0] + parent.scale[0] * p[0],
-            parent.position[1] + parent.scale[1] * p[1],
-            parent.position[2] + parent.scale[2] * p[2],
-          ],
-          scale: [parent.scale[0] * s[0], parent.scale[1] * s[1], parent.scale[2] * s[2]],
-        }
-      : { position: [...p], scale: [...s] };
-    this.placements.set(id, placed);
+    // (Made of fractions, its arrays hold doubles from the start.)
+    if (!placed) this.placements.set(id, (placed = { position: [0.5, 0.5, 0.5], scale: [0.5, 0.5, 0.5], version: 0 }));
+    placed.version = this.version;
+    for (let k = 0; k < 3; ++k) {
+      placed.position[k] = parent ? parent.position[k] + parent.scale[k] * p[k] : p[k];
+      placed.scale[k] = parent ? parent.scale[k] * s[k] : s[k];
+    }
     return placed;
   }
 
@@ -176,6 +178,7 @@ export class SceneModel {
     this.paths.clear();
     for (const child of [...node.children]) this.remove(child, removed);
     this.nodes.delete(id);
+    this.placements.delete(id);
     removed.push(id);
     const parent = node.state.parent === null ? undefined : this.nodes.get(node.state.parent);
     const siblings = parent ? parent.children : this.roots;

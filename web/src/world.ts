@@ -470,7 +470,7 @@ export class World {
 
   update(changes: Changes): void {
     for (const id of changes.removed) {
-      this.owed.delete(id);
+      this.owed.forget(id);
       this.dropVisual(id);
       this.dropProxy(id);
       this.proxiesOwed.delete(id);
@@ -491,17 +491,20 @@ export class World {
     }
     // A storage's stage is looked at again when it, a child or its picture
     // changed (a removed child's parent is known only by its picture).
-    for (const id of [...changes.removed, ...changes.touched]) {
-      this.stages.delete(id);
-      const parent = this.model.get(id)?.state.parent;
-      if (parent !== null && parent !== undefined) this.stages.delete(parent);
-      const owner = this.pictures.get(id);
-      if (owner !== undefined) this.stages.delete(owner);
-    }
+    for (const id of changes.removed) this.restage(id);
+    for (const id of changes.touched) this.restage(id);
     for (const id of changes.removed) this.pictures.delete(id);
     for (const id of changes.touched) this.owed.add(id);
     // A new scene's first frame waits for all it shows.
     if (this.fresh) this.settle();
+  }
+
+  private restage(id: number): void {
+    this.stages.delete(id);
+    const parent = this.model.get(id)?.state.parent;
+    if (parent !== null && parent !== undefined) this.stages.delete(parent);
+    const owner = this.pictures.get(id);
+    if (owner !== undefined) this.stages.delete(owner);
   }
 
   // Brings the objects the game changed up to date, oldest first, as far as

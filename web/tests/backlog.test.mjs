@@ -46,3 +46,43 @@ test("without a time limit everything owed is done at once, and a cleared backlo
   b.clear();
   for (let i = 0; i < 4; ++i) assert.deepEqual(frame(b, 0), [], `frame ${i}`);
 });
+
+// The plain form of the same rules (an ordered map of thing → frame owed).
+class Plain {
+  owed = new Map();
+  frame = 0;
+  constructor(patience) { this.patience = patience; }
+  get size() { return this.owed.size; }
+  add(id) { if (!this.owed.has(id)) this.owed.set(id, this.frame); }
+  delete(id) { return this.owed.delete(id); }
+  forget(id) { return this.owed.delete(id); }
+  nextFrame() { ++this.frame; }
+  work(deadline, now, each) {
+    for (const [id, since] of this.owed) {
+      if (this.frame - since < this.patience && now() > deadline) break;
+      this.owed.delete(id);
+      each(id);
+    }
+  }
+}
+
+test("a long backlog does what the plain rules do, through hundreds of frames of things owed, done elsewhere and gone", () => {
+  // A fixed sequence of pseudo-random numbers, so that a failure repeats.
+  let seed = 12345;
+  const random = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648) % n);
+  const b = new Backlog(3);
+  const plain = new Plain(3);
+  for (let f = 0; f < 400; ++f) {
+    // Up to several hundred things a frame, more than the ring first holds.
+    for (let k = random(700); k > 0; --k) {
+      const id = random(2000);
+      const what = random(10);
+      if (what < 7) (b.add(id), plain.add(id));
+      else if (what < 9) assert.equal(b.delete(id), plain.delete(id), `frame ${f}: delete ${id}`);
+      else assert.equal(b.forget(id), plain.forget(id), `frame ${f}: forget ${id}`);
+    }
+    const slots = random(4) === 0 ? 0 : random(200);
+    assert.deepEqual(frame(b, slots), frame(plain, slots), `frame ${f}`);
+    assert.equal(b.size, plain.size, `frame ${f}: owed`);
+  }
+});
