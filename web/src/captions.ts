@@ -156,7 +156,8 @@ export class Captions {
 
   of(path: string, text: string): Decoration | undefined {
     if (path === "/Ui/Hud/Money") {
-      const sales = this.play?.texts?.sales;
+      // (Nothing until a minute with sales is on record: "+0" reads as a fault.)
+      const sales = (this.play?.perMinute?.sales ?? 0) > 0 ? this.play?.texts?.sales : undefined;
       return sales ? { note: t("+{amount} a min", { amount: sales }) } : undefined;
     }
     if (path === "/Ui/Hud/Collecting") {
