@@ -1186,6 +1186,9 @@ export class World {
     const shown = view.enabled && this.model.activeInHierarchy(id);
     const material = this.model.component(id, "MaterialView");
     let visual = this.visuals.get(id);
+    // Not built, and not to be built yet (a product's other looks, hidden
+    // until its stage comes): nothing to compare.
+    if (!visual && !now && this.later(id, shown, field<number[]>(view, "size", [1, 1, 1]))) return;
     // Components the delta left alone are the ones drawn already.
     if (!visual || visual.seen !== node.state.components) {
       const signature = JSON.stringify([view.fields, material?.fields.texture ?? null]);
