@@ -9,6 +9,7 @@
 // or dropped leaves its entry in the ring, skipped when its turn comes (a
 // map that grew and shrank every frame made new tables each time, garbage
 // that lived long enough to cost the page its longest pauses).
+
 // A ring entry: the thing, its turn, the frame it became owed in.
 const ENTRY = 3;
 
