@@ -838,22 +838,25 @@ def tutorial_panel():
         # during the tutorial (the machine's, the truck's) closes as usual.
         closeUpgradeButtons=["/Ui/Windows/Seller/Close", "/Ui/Windows/ShopManager/Close"])
     return obj("Tutorial", comps=[
-        place((0.5, 0), (0, 420), (1000, 300)), comp("Image", sprite="panel"),
+        # Its top stays below the first line's truck on a 9:16 screen (the
+        # layout's own), where the truck is the third step's target.
+        place((0.5, 0), (0, 390), (1000, 240)), comp("Image", sprite="panel"),
         anim([IDLE, state("show", 0.5, trigger="show", nxt="idle"), state("hide", 0.5, trigger="hide", nxt="away"),
               state("away", 1.0, loop=True, hidden=True)]),
         tutorial],
-               children=[small("Text", (0.5, 0.6), (0, 0), (940, 160), "", 34),
-                         obj("Next", comps=[place((0.75, 0.15), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
+               children=[small("Text", (0.5, 0.66), (0, 0), (940, 120), "", 34),
+                         obj("Next", comps=[place((0.75, 0.2), (0, 0), (260, 90)), comp("Image", sprite="buy_on"),
                                             text("Next", 32, term=True), button("/Ui/Tutorial", "Tutorial", "NextStepUIButton")]),
-                         obj("Skip", comps=[place((0.25, 0.15), (0, 0), (260, 90)), comp("Image", sprite="button"),
+                         obj("Skip", comps=[place((0.25, 0.2), (0, 0), (260, 90)), comp("Image", sprite="button"),
                                             text("Skip", 32, term=True), button("/Ui/Tutorial", "Tutorial", "SkipTutorial")]),
                          obj("Background", active=False, comps=[place((0.5, 0.5), (0, 0), (1080, 1920)),
                                                                 comp("Image", sprite="shade", color="#00000066")]),
                          obj("TapHint", comps=[anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])]),
                          # A tab on the panel's top edge, covering little of the world above:
                          # the panel's title while the first steps show (a tap elsewhere
-                         # than where a step says does nothing).
-                         obj("GlobalHint", active=False, comps=[place((0.5, 1), (0, 6), (600, 80)),
+                         # than where a step says does nothing). At the left, clear of the
+                         # truck above the panel's middle.
+                         obj("GlobalHint", active=False, comps=[place((0.2, 1), (0, 6), (360, 80)),
                                                                 text("How to play", 30, term=True),
                                                                 anim([IDLE, state("tap", 1.0, loop=True, trigger="tap")])])])
 
