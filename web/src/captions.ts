@@ -150,7 +150,7 @@ export class Captions {
     }
     const id = this.model.find(path);
     const b = id === undefined ? undefined : this.model.component(id, "Button");
-    if (b && !(b.enabled && b.fields.interactable !== false) && this.model.shown("/Ui/Tutorial")) return { reason: t("Unlocks in the tutorial") };
+    if (b && !(b.enabled && b.fields.interactable !== false) && this.model.inPlay("/Ui/Tutorial")) return { reason: t("Unlocks in the tutorial") };
     return undefined;
   }
 

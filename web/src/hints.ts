@@ -59,7 +59,7 @@ export class Hints {
 
   refresh(): void {
     const r = this.record;
-    const show = r !== null && this.enabled && !this.dismissed && r.sinceBought >= HINT_AFTER_SECONDS && !this.model.shown("/Ui/Tutorial");
+    const show = r !== null && this.enabled && !this.dismissed && r.sinceBought >= HINT_AFTER_SECONDS && !this.model.inPlay("/Ui/Tutorial");
     if (show) {
       const [what, advice] = ADVICE[r.limit] ?? ADVICE.checkouts;
       this.text.textContent = `${t("Income is limited now by: {what}", { what: t(what) })}. ${t(advice)}`;

@@ -189,14 +189,15 @@ function applied(changes: Changes): void {
   playStats.refresh();
   hints.refresh();
   announcer.refresh();
-  if (model.shown("/Ui/Tutorial") !== tutorialShown) offerReminders();
+  if (model.inPlay("/Ui/Tutorial") !== tutorialRuns) offerReminders();
 }
 
-// Whether the tutorial is on the screen, as the reminders' offer last heard.
-let tutorialShown = false;
+// Whether the tutorial runs (its panel hides between steps, and is put
+// away a moment after the last), as the reminders' offer last heard.
+let tutorialRuns = false;
 function offerReminders(): void {
-  tutorialShown = model.shown("/Ui/Tutorial");
-  services.offerReminders(tutorialShown);
+  tutorialRuns = model.inPlay("/Ui/Tutorial");
+  services.offerReminders(tutorialRuns);
 }
 
 function setScreen(cursor: string | undefined, keepAwake: boolean | undefined): void {

@@ -97,6 +97,15 @@ export class SceneModel {
     return id !== undefined && this.activeInHierarchy(id);
   }
 
+  // Whether the object at a path is there and active, and its parents: in
+  // play, though an animation state may hide it a while (the tutorial's
+  // panel between its steps).
+  inPlay(path: string): boolean {
+    for (let n = this.nodes.get(this.find(path) ?? -1); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent))
+      if (!n.state.active) return false;
+    return this.find(path) !== undefined;
+  }
+
   worldScale(id: number): Vec3 {
     const p = this.placement(id);
     return p ? [...p.scale] : [1, 1, 1];

@@ -847,6 +847,14 @@ describe("reminders", { skip: !hasScene && "no game scene yet" }, () => {
       await ui(page, "/Ui/Tutorial").waitFor({ state: "visible" });
       await page.waitForTimeout(1000);
       assert.equal(await page.locator(".reminder-offer:visible").count(), 0, "no offer over the tutorial");
+      // Nor while its panel waits between two steps (the cake on its way).
+      await pressUi(page, "/Ui/Tutorial/Next");
+      await waitForText(page, TUTORIAL_TEXT, /machine/);
+      await tapAtRest(page, MACHINE);
+      await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden" });
+      await page.waitForTimeout(1500);
+      assert.equal(await page.locator(".reminder-offer:visible").count(), 0, "no offer between the tutorial's steps");
+      await ui(page, "/Ui/Tutorial").waitFor({ state: "visible", timeout: 15000 });
       await pressUi(page, "/Ui/Tutorial/Skip");
       await ui(page, "/Ui/Tutorial").waitFor({ state: "hidden" });
       await page.locator(".reminder-offer").getByRole("button", { name: "Allow reminders" }).waitFor();
