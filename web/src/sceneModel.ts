@@ -80,11 +80,13 @@ export class SceneModel {
     return this.nodes.get(id)?.state.components.find((c) => c.type === type);
   }
 
-  // Active itself and all its parents, and not held hidden by an animation
-  // state (a popup at rest): what is drawn and takes input.
-  activeInHierarchy(id: number): boolean {
+  // Active itself and all its parents, and (heeding animations) not held
+  // hidden by an animation state (a popup at rest): what is drawn and takes
+  // input.
+  activeInHierarchy(id: number, heedAnimations = true): boolean {
     for (let n = this.nodes.get(id); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent)) {
       if (!n.state.active) return false;
+      if (!heedAnimations) continue;
       const animator = n.state.components.find((c) => c.type === "Animator");
       if (animator?.enabled && animator.state?.hidden === true) return false;
     }
@@ -101,9 +103,8 @@ export class SceneModel {
   // play, though an animation state may hide it a while (the tutorial's
   // panel between its steps).
   inPlay(path: string): boolean {
-    for (let n = this.nodes.get(this.find(path) ?? -1); n; n = n.state.parent === null ? undefined : this.nodes.get(n.state.parent))
-      if (!n.state.active) return false;
-    return this.find(path) !== undefined;
+    const id = this.find(path);
+    return id !== undefined && this.activeInHierarchy(id, false);
   }
 
   worldScale(id: number): Vec3 {
