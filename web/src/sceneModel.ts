@@ -7,7 +7,8 @@ export interface SceneNode {
 
 export interface Changes {
   // Objects whose own state changed or that are new, and every descendant
-  // of theirs (a parent's move or hiding changes where and whether they show).
+  // of theirs (a parent's move or hiding changes where and whether they
+  // show) but those under a child that is inactive itself.
   touched: Set<number>;
   removed: number[];
   // The tree changed (objects made or removed): draw order is to be redone.
@@ -197,9 +198,16 @@ export class SceneModel {
     return true;
   }
 
-  private collect(id: number, into: Set<number>): void {
+  // An object that changed, and what of its tree its change reaches: not a
+  // child that is inactive itself, nor anything under one (hidden whatever
+  // its parents do; it is touched when it turns active, its tree with it).
+  // A product's looks of the stages it has not reached would otherwise be
+  // gone over at each of its moves.
+  private collect(id: number, into: Set<number>, changed = true): void {
     if (into.has(id)) return;
+    const node = this.nodes.get(id);
+    if (!changed && node && !node.state.active) return;
     into.add(id);
-    for (const child of this.nodes.get(id)?.children ?? []) this.collect(child, into);
+    for (const child of node?.children ?? []) this.collect(child, into, false);
   }
 }
