@@ -353,6 +353,8 @@ export class World {
   private readonly pictures = new Map<number, number>();
   private floorY = 0;
   private cameraId: number | undefined;
+  // The objects with a camera, as last heard of.
+  private readonly cameras = new Set<number>();
 
   constructor(
     canvas: HTMLCanvasElement,
@@ -464,6 +466,7 @@ export class World {
     this.pulses.clear();
     this.emitters.clear();
     this.cameraId = undefined;
+    this.cameras.clear();
     this.cameraTarget.placed = false;
     this.boundsDirty = true;
   }
@@ -483,7 +486,7 @@ export class World {
       this.looks.delete(id);
     }
     // The camera first: a new scene's first view decides what is built now.
-    if (changes.structure || this.cameraId === undefined || !this.model.get(this.cameraId)) this.findCamera();
+    if (this.camerasChanged(changes) || this.cameraId === undefined || !this.model.get(this.cameraId)) this.findCamera();
     if (this.cameraId !== undefined && (changes.touched.has(this.cameraId) || changes.structure)) this.placeCamera();
     if (this.fresh) {
       this.camera.updateMatrixWorld();
@@ -1132,6 +1135,24 @@ export class World {
       v.taps.visible = v.group.visible;
     }
     updatePlacements(this.taps);
+  }
+
+  // Whether a change of the tree brought a camera, took one away or
+  // changed one (a camera's own change in a delta that leaves the tree as
+  // it is is followed where it stands, as before). Customers and products
+  // come and go all the time; the tree is not gone over for a camera then.
+  private camerasChanged(changes: Changes): boolean {
+    if (!changes.structure) return false;
+    let changed = false;
+    for (const id of changes.removed) if (this.cameras.delete(id)) changed = true;
+    for (const id of changes.touched) {
+      if (this.cameras.has(id)) changed = true;
+      else if (this.model.component(id, "Camera")) {
+        this.cameras.add(id);
+        changed = true;
+      }
+    }
+    return changed;
   }
 
   private findCamera(): void {
