@@ -377,7 +377,15 @@ window.addEventListener("pageshow", (e) => {
 let last = performance.now();
 let frames = 0;
 let drawn = false;
+// For tools: the least time between drawn frames in ms (the tests, on a
+// machine that draws in software, ask for fewer); 0, every display frame.
+let frameGap = 0;
 function tick(now: number): void {
+  // (A millisecond's slack: the display's frames do not come exactly on time.)
+  if (now - last < frameGap - 1) {
+    requestAnimationFrame(tick);
+    return;
+  }
   const dt = Math.min(0.1, (now - last) / 1000);
   last = now;
   // Until the game's scene comes the empty world is drawn once (its sky),
@@ -442,12 +450,14 @@ Object.assign(window, {
       return taken;
     },
     drawnOneByOne: () => world.drawnOneByOne(),
-    // For the benchmark: the world drawn at this many pixels a CSS pixel
-    // (a small share leaves the software rasteriser of a machine without a
-    // GPU little to do, so that the frames show what the page's own work allows).
-    drawScale: (ratio: number) => {
-      world.renderer.setPixelRatio(ratio);
-      layout();
+    // For the benchmark and the tests: the world drawn at this many pixels
+    // a CSS pixel (a small share leaves the software rasteriser of a machine
+    // without a GPU little to do, so that the frames show what the page's own
+    // work allows), or without a ratio at the screen's own again.
+    drawScale: (ratio?: number) => world.drawScale(ratio),
+    // At most this many frames a second drawn, or (without) every display frame.
+    frameRate: (perSecond?: number) => {
+      frameGap = perSecond ? 1000 / perSecond : 0;
     },
     // How far the drawn camera trails the game's.
     cameraLag: () => world.cameraLag,

@@ -361,7 +361,7 @@ export class World {
     private readonly model: SceneModel,
   ) {
     this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, powerPreference: "high-performance" });
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
+    this.drawScale();
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1.05;
@@ -426,6 +426,13 @@ export class World {
 
   // The drawing's height in CSS pixels, as last laid out.
   private heightPx = 0;
+
+  // Draws the world at this many pixels a CSS pixel (tools ask for fewer),
+  // or at the screen's own, at most 2 (a phone's 3 draws over twice the
+  // pixels for little to see).
+  drawScale(ratio?: number): void {
+    this.renderer.setPixelRatio(ratio ?? Math.min(window.devicePixelRatio, 2));
+  }
 
   resize(width: number, height: number): void {
     this.heightPx = height;

@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
   browser,
+  drawLightly,
   dulcoraBinary,
   hasScene,
   localIso,
@@ -633,6 +634,7 @@ for (const language of ["en-US", "ru-RU"]) {
     try {
       const size = (width) => ({ width, height: Math.round(width * 1.78) });
       const { page, context, errors } = await openPage(browser, game.url, size(360));
+      await drawLightly(page);
       await waitOnScreen(page, MACHINE);
       // The day's bonus greets a returning player first.
       await pressUi(page, "/Ui/Windows/Daily/Close");
@@ -673,6 +675,7 @@ test("a dimmed world sign says why, and a press on it answers with the reason", 
   const game = await startGame({ save });
   try {
     const { page, context, errors } = await openPage(browser, game.url, { width: 390, height: 844 });
+    await drawLightly(page);
     await waitOnScreen(page, MACHINE);
     await pressUi(page, "/Ui/Windows/Daily/Close");
     await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
@@ -732,6 +735,7 @@ test("the arrow to the next line points at it on a phone and on a desktop", { sk
   const game = await startGame({ save });
   try {
     const { page, context, errors } = await openPage(browser, game.url, { width: 390, height: 844 });
+    await drawLightly(page);
     await pressUi(page, "/Ui/Windows/Daily/Close");
     await ui(page, "/Ui/Windows/Daily").waitFor({ state: "hidden" });
     await ui(page, "/Ui/Pointer/Arrow").waitFor({ state: "visible" });

@@ -167,6 +167,28 @@ export async function waitForScene(page, run) {
   );
 }
 
+// From now on, while the test plays, the world is drawn at a quarter of a
+// pixel a CSS pixel and at most 20 times a second: the software
+// rasteriser's frames of a whole phone screen at device scale 2 or 3, in a
+// late game, were most of what the longest browser tests waited for (a pan
+// across the world took a minute on two cores), and nothing they check
+// depends on them but their pictures, which `screenshot` draws whole. (A
+// test of a small screen in an early game gains nothing by it: each
+// picture then costs a switch of the drawing's size.)
+const LIGHT = { scale: 0.25, frameRate: 20 };
+const drawnLightly = new WeakSet();
+export async function drawLightly(page) {
+  await page.evaluate(({ scale, frameRate }) => {
+    window.dulcora.drawScale(scale);
+    window.dulcora.frameRate(frameRate);
+  }, LIGHT);
+  drawnLightly.add(page);
+}
+
+// Two of the display's frames from now.
+export const twoFrames = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+
 // An interface element by its object path.
 export function ui(page, path) {
   return page.locator(`.ui[data-path="${path}"]`);
@@ -230,10 +252,22 @@ export async function tapWhenStill(page, path) {
   await tapObject(page, path);
 }
 
+// The page as it shows, the world drawn whole for it (and lightly again
+// after, where a test plays so).
 export async function screenshot(page, name) {
   mkdirSync(artifacts, { recursive: true });
   const file = join(artifacts, `${name}.png`);
+  const light = drawnLightly.has(page) && (await page.evaluate(() => window.dulcora?.drawScale !== undefined));
+  // (A frame drawn whole before the picture is taken: the page's own frame
+  // runs before the test's in it.)
+  if (light)
+    await page.evaluate(() => {
+      window.dulcora.frameRate();
+      window.dulcora.drawScale();
+      return new Promise((done) => requestAnimationFrame(() => done()));
+    });
   await page.screenshot({ path: file });
+  if (light) await drawLightly(page);
   return file;
 }
 

@@ -16,6 +16,7 @@ import { PNG } from "pngjs";
 import {
   artifacts,
   browser,
+  drawLightly,
   dulcoraBinary,
   hasScene,
   lateGameCommands,
@@ -25,6 +26,7 @@ import {
   screenshot,
   startGame,
   tapWhenStill,
+  twoFrames,
   ui,
   useBrowser,
   waitForScene,
@@ -40,7 +42,7 @@ const TOLERANCE = 0.005;
 
 useBrowser();
 
-async function open(url, viewport, deviceScaleFactor) {
+async function open(url, viewport, deviceScaleFactor, light = true) {
   const context = await browser.newContext({ viewport, deviceScaleFactor });
   // The reminder offer is answered, so it does not cover the pictures.
   await context.addInitScript(() => localStorage.setItem("dulcora.reminderOffer", "dismissed"));
@@ -53,14 +55,10 @@ async function open(url, viewport, deviceScaleFactor) {
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
   await page.goto(url);
   await waitForScene(page);
+  if (light) await drawLightly(page);
   return { page, context, errors };
 }
 
-// Two frames drawn after everything settled.
-const settled = (page) =>
-  page.evaluate(
-    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))),
-  );
 
 // The share of pixels that differ between a picture and its reviewed one.
 function difference(actualFile, referenceFile, diffFile) {
@@ -80,13 +78,13 @@ test("the showroom of the game's models looks as reviewed, on a phone and on a d
       ["showroom-phone", { width: 390, height: 844 }],
       ["showroom-desktop", { width: 1280, height: 800 }],
     ]) {
-      const { page, context, errors } = await open(game.url, viewport, 1);
+      const { page, context, errors } = await open(game.url, viewport, 1, false);
       // The game's font, then the signs redrawn in it; the clock held still.
       await page.evaluate(() => document.fonts.ready);
       await page.waitForFunction(() => document.fonts.check('800 64px "Nunito Variable"'));
       await page.evaluate(() => window.dulcora.hold(1));
       await page.waitForTimeout(300);
-      await settled(page);
+      await twoFrames(page);
       const file = await screenshot(page, name);
       const reference = join(references, `${name}.png`);
       if (process.env.DULCORA_UPDATE_REFERENCES === "1") {

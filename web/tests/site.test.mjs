@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } 
 import { createServer, request } from "node:http";
 import { networkInterfaces, tmpdir } from "node:os";
 import { extname, join, resolve, sep } from "node:path";
-import { browser, dulcoraBinary, root, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
+import { browser, drawLightly, dulcoraBinary, root, screenshot, startGame, ui, useBrowser } from "./harness.mjs";
 
 const SITE = join(root, "build", "site");
 const MONEY = "/Ui/Hud/Money";
@@ -45,6 +45,7 @@ const waitForText = (page, path, pattern, timeout = 30000) =>
 // The game's first scene in this page, from its own worker.
 async function waitForGame(page) {
   await page.waitForFunction(() => window.dulcora && window.dulcora.connected && window.dulcora.frame > 0, null, { timeout: 30000 });
+  await drawLightly(page);
 }
 
 // The page's and its worker's console lines are kept in `lines` (the game's
