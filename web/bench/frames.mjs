@@ -93,9 +93,7 @@ try {
     return info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "unknown";
   });
   const cameraAt = () => page.evaluate(() => window.dulcora.screenPointOf("/Logistics/MainStorage"));
-  // (The tests' harness draws the world lightly; the benchmark draws it at
-  // the screen's own scale unless told otherwise.)
-  await page.evaluate((r) => window.dulcora.drawScale(r > 0 ? r : undefined), drawScale);
+  if (drawScale > 0) await page.evaluate((r) => window.dulcora.drawScale(r), drawScale);
   await page.waitForTimeout(3000);
   const cdp = await context.newCDPSession(page);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });

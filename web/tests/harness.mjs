@@ -185,10 +185,6 @@ export async function drawLightly(page) {
   drawnLightly.add(page);
 }
 
-// Two of the display's frames from now.
-export const twoFrames = (page) =>
-  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
-
 // An interface element by its object path.
 export function ui(page, path) {
   return page.locator(`.ui[data-path="${path}"]`);
@@ -257,15 +253,16 @@ export async function tapWhenStill(page, path) {
 export async function screenshot(page, name) {
   mkdirSync(artifacts, { recursive: true });
   const file = join(artifacts, `${name}.png`);
-  const light = drawnLightly.has(page) && (await page.evaluate(() => window.dulcora?.drawScale !== undefined));
   // (A frame drawn whole before the picture is taken: the page's own frame
   // runs before the test's in it.)
-  if (light)
-    await page.evaluate(() => {
+  const light =
+    drawnLightly.has(page) &&
+    (await page.evaluate(() => {
+      if (!window.dulcora) return false;
       window.dulcora.frameRate();
       window.dulcora.drawScale();
-      return new Promise((done) => requestAnimationFrame(() => done()));
-    });
+      return new Promise((done) => requestAnimationFrame(() => done(true)));
+    }));
   await page.screenshot({ path: file });
   if (light) await drawLightly(page);
   return file;

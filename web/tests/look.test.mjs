@@ -26,7 +26,6 @@ import {
   screenshot,
   startGame,
   tapWhenStill,
-  twoFrames,
   ui,
   useBrowser,
   waitForScene,
@@ -59,6 +58,11 @@ async function open(url, viewport, deviceScaleFactor, light = true) {
   return { page, context, errors };
 }
 
+// Two frames drawn after everything settled.
+const settled = (page) =>
+  page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))),
+  );
 
 // The share of pixels that differ between a picture and its reviewed one.
 function difference(actualFile, referenceFile, diffFile) {
@@ -84,7 +88,7 @@ test("the showroom of the game's models looks as reviewed, on a phone and on a d
       await page.waitForFunction(() => document.fonts.check('800 64px "Nunito Variable"'));
       await page.evaluate(() => window.dulcora.hold(1));
       await page.waitForTimeout(300);
-      await twoFrames(page);
+      await settled(page);
       const file = await screenshot(page, name);
       const reference = join(references, `${name}.png`);
       if (process.env.DULCORA_UPDATE_REFERENCES === "1") {
