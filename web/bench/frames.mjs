@@ -120,6 +120,7 @@ try {
     await cdp.send("Profiler.start");
   }
   const scriptStart = await metric("ScriptDuration");
+  const shadowsBefore = await page.evaluate(() => window.dulcora.stats().shadowDraws ?? 0);
   // Frame times, draw calls and tasks over 50 ms, recorded in the page and
   // taken every few seconds (so the recording does not grow the heap).
   await page.evaluate(() => {
@@ -209,6 +210,7 @@ try {
     window.dulcora.measureWork(false);
   });
   const scriptSeconds = (await metric("ScriptDuration")) - scriptStart;
+  const shadowDraws = (await page.evaluate(() => window.dulcora.stats().shadowDraws ?? 0)) - shadowsBefore;
   if (profile) writeFileSync(profile, JSON.stringify((await cdp.send("Profiler.stop")).profile));
   const garbage = promoted ? promotedBy((await cdp.send("HeapProfiler.stopSampling")).profile) : undefined;
   heap.push({ at: seconds, mb: await heapNow() });
@@ -262,6 +264,9 @@ try {
     longTasksOver50ms: clientLong.length,
     longestTaskMs: clientLong.length ? ms(Math.max(...clientLong.map((t) => t.ms))) : 0,
     drawCallsMedian: at(callsSorted, 0.5),
+    // Frames that drew the key light's shadow map anew (it is kept while
+    // nothing that casts into it moves).
+    shadowMapFrames: shadowDraws,
     drawCallsMax: callsSorted[callsSorted.length - 1],
     heapMB: heap.map(({ at, mb }) => `${at}s ${mb}`),
     drawnAtPeak: peak.map(({ what, calls }) => `${calls} ${what}`),

@@ -6,10 +6,11 @@ import { css, parseColor, spriteColor, tint } from "./palette";
 import { cssColor } from "./richText";
 import { drawSprite, forgetSprite, spriteUrl } from "./sprites";
 import { Backlog } from "./Backlog";
+import { ShadowCache } from "./ShadowCache";
 import { dotTexture, drawPicture, drawText, stripeTexture, textTexture } from "./textTexture";
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
-import { Batches } from "./models/Batches";
+import { Batches, SHADOW_ONLY_LAYER } from "./models/Batches";
 import { materials } from "./models/kit";
 import { mainStorage } from "./models/places";
 import { badgeSign, buttonSign, forgetBadges, labelTexture, namePlate, reasonTag } from "./models/signs";
@@ -272,6 +273,12 @@ function standsStill(kind: string | undefined): boolean {
 // How far past the view a thing is still drawn and played (its shadow or a
 // label over it may reach into the view), in m; the frame's view.
 const OUT_OF_VIEW = 3;
+// Where the key light stands from the point it looks at, and the steps it
+// moves in along the ground (world units).
+const SUN_FROM = new THREE.Vector3(6, 14, 8);
+const SUN_STEP = 1;
+const sunForward = new THREE.Vector3();
+const sunFocus = new THREE.Vector3();
 const view = new THREE.Frustum();
 const viewing = new THREE.Matrix4();
 const reachBall = new THREE.Sphere();
@@ -333,6 +340,9 @@ export class World {
   private readonly raycaster = new THREE.Raycaster();
   private readonly surroundings = new Surroundings();
   private readonly batches: Batches;
+  private readonly shadows = new ShadowCache();
+  // How many times the shadow map was drawn (for the benchmark).
+  private shadowDraws = 0;
   private readonly sun = new THREE.DirectionalLight("#fff1dc", 2.2);
   private readonly cameraTarget = { position: new THREE.Vector3(), placed: false };
   private readonly frame: ModelFrame = {
@@ -368,6 +378,8 @@ export class World {
     this.renderer.shadowMap.enabled = true;
     // Soft edges from the light's radius (three.js draws every PCF shadow so now).
     this.renderer.shadowMap.type = THREE.PCFShadowMap;
+    // Drawn again only when what it shows changed (the world asks).
+    this.renderer.shadowMap.autoUpdate = false;
     this.scene.background = skyTexture();
     // The world brings the placements up to date itself before drawing (the
     // batches read them first), so the renderer need not walk the scene again.
@@ -375,7 +387,7 @@ export class World {
     this.scene.fog = new THREE.Fog("#e9f4f6", FOG_NEAR, FOG_FAR);
     // A warm key light with soft shadows over a sky-and-ground fill.
     this.scene.add(new THREE.HemisphereLight("#fff6e8", "#b9c99a", 1.5));
-    this.sun.position.set(6, 14, 8);
+    this.sun.position.copy(SUN_FROM);
     this.sun.castShadow = true;
     this.sun.shadow.mapSize.set(1024, 1024);
     this.sun.shadow.bias = -0.0008;
@@ -386,8 +398,10 @@ export class World {
     c.right = c.top = 16;
     c.near = 1;
     c.far = 60;
+    c.layers.enable(SHADOW_ONLY_LAYER);
     this.scene.add(this.sun, this.sun.target);
     this.scene.add(this.surroundings.root);
+    this.shadows.watch(this.surroundings.root);
     this.particles = new Particles(this.scene);
     this.batches = new Batches(this.scene);
     this.warmUp();
@@ -467,6 +481,8 @@ export class World {
     for (const id of [...this.widgets.keys()]) this.dropWidget(id);
     this.particles.clear();
     this.batches.clear();
+    this.shadows.clear();
+    this.shadows.watch(this.surroundings.root);
     this.looks.clear();
     this.stages.clear();
     this.pictures.clear();
@@ -619,7 +635,10 @@ export class World {
       culled.push(v.group);
     }
     updatePlacements(this.scene);
-    this.batches.sync();
+    if (this.batches.sync()) this.shadows.invalidate();
+    const shadowsDue = this.shadows.check();
+    this.renderer.shadowMap.needsUpdate = shadowsDue;
+    if (shadowsDue) this.shadowDraws++;
     this.renderer.render(this.scene, this.camera);
     for (const group of culled) group.visible = true;
     culled.length = 0;
@@ -677,9 +696,9 @@ export class World {
   cameraLag = 0;
 
   // For the benchmark: what one frame costs the GPU.
-  get stats(): { calls: number; triangles: number; particles: number } {
+  get stats(): { calls: number; triangles: number; particles: number; shadowDraws: number } {
     const r = this.renderer.info.render;
-    return { calls: r.calls, triangles: r.triangles, particles: this.particles.count };
+    return { calls: r.calls, triangles: r.triangles, particles: this.particles.count, shadowDraws: this.shadowDraws };
   }
 
   // For the benchmark: the things drawn one by one in the last frame's view,
@@ -704,7 +723,7 @@ export class World {
             : mine === undefined
               ? `(${o.type})`
               : this.model.path(mine).replace(/\d+/g, "#");
-          counts.set(what, (counts.get(what) ?? 0) + 1 + (o.castShadow ? 1 : 0));
+          counts.set(what, (counts.get(what) ?? 0) + (o.layers.test(this.camera.layers) ? 1 : 0) + (o.castShadow ? 1 : 0));
         }
       }
       for (const child of o.children) visit(child, mine);
@@ -821,15 +840,20 @@ export class World {
     return -1;
   }
 
-  // The key light's shadows cover what the camera looks at.
+  // The key light's shadows cover what the camera looks at. The light moves
+  // in whole steps of SUN_STEP along the ground (its shadows stay where they
+  // fall: only the stretch of ground its map covers moves), so that its map
+  // is drawn anew a few times in a pan rather than every frame of it.
   private aimSun(): void {
-    const forward = new THREE.Vector3(0, 0, -1).applyQuaternion(this.camera.quaternion);
+    const forward = sunForward.set(0, 0, -1).applyQuaternion(this.camera.quaternion);
     const p = this.camera.position;
     const t = forward.y < -0.05 ? (this.floorY - p.y) / forward.y : 20;
-    const focus = p.clone().addScaledVector(forward, Math.min(t, 80));
-    focus.y = this.floorY;
+    const focus = sunFocus.copy(p).addScaledVector(forward, Math.min(t, 80));
+    focus.set(Math.round(focus.x / SUN_STEP) * SUN_STEP, this.floorY, Math.round(focus.z / SUN_STEP) * SUN_STEP);
+    if (focus.equals(this.sun.target.position)) return;
     this.sun.target.position.copy(focus);
-    this.sun.position.copy(focus).add(new THREE.Vector3(6, 14, 8));
+    this.sun.position.copy(focus).add(SUN_FROM);
+    this.shadows.invalidate();
   }
 
   // What model draws an object, if one does.
@@ -861,6 +885,7 @@ export class World {
     const moved = floor !== this.floorY;
     this.floorY = floor;
     this.surroundings.fit(box, floor);
+    this.shadows.watch(this.surroundings.root);
     // The lens's distance is reckoned from the floor.
     if (moved && this.cameraTarget.placed) this.placeCamera(true);
   }
@@ -1370,6 +1395,7 @@ export class World {
     group.userData.owner = id;
     if (!visual.body!.parent) group.add(visual.body!);
     this.scene.add(group);
+    this.shadows.watch(group);
     if (visual.taps) this.taps.add(visual.taps);
     return visual;
   }
@@ -1613,6 +1639,7 @@ export class World {
     if (staged && staged[1] === "shelf") {
       w.model = mainStorage([2.6, 1.9, 1.0], new THREE.Color(PALETTE_SHELF));
       this.scene.add(w.model.root);
+      this.shadows.watch(w.model.root);
     }
     return w;
   }
@@ -1675,6 +1702,7 @@ export class World {
     }
     if (w.model) {
       this.scene.remove(w.model.root);
+      this.shadows.forget(w.model.root);
       disposeModel(w.model.root);
     }
     this.widgets.delete(id);
@@ -1685,6 +1713,7 @@ export class World {
     if (!v) return;
     if (standsStill(v.kind)) this.boundsDirty = true;
     this.scene.remove(v.group);
+    this.shadows.forget(v.group);
     v.taps?.removeFromParent();
     this.dropReason(v);
     v.release?.();

@@ -13,8 +13,13 @@ export interface Instanced {
   geometry: () => THREE.BufferGeometry;
   material: THREE.Material;
   anchor: THREE.Object3D;
-  shadows: boolean;
+  // Casts a shadow; "only": casts one and is not drawn itself (see shadowAtRest).
+  shadows: boolean | "only";
 }
+
+// The layer of what is drawn only into the shadow map (the key light's
+// shadow camera sees it, the view's camera does not).
+export const SHADOW_ONLY_LAYER = 1;
 
 interface Batch {
   mesh: THREE.InstancedMesh;
@@ -51,7 +56,8 @@ export class Batches {
       const geometry = item.geometry();
       const mesh = new THREE.InstancedMesh(geometry, instanceMaterial(item.material), CAPACITY);
       mesh.count = 0;
-      mesh.castShadow = item.shadows;
+      mesh.castShadow = item.shadows !== false;
+      if (item.shadows === "only") mesh.layers.set(SHADOW_ONLY_LAYER);
       mesh.customDepthMaterial = instancesShadow;
       mesh.receiveShadow = true;
       // Culled by the sphere round the copies shown (sync), so a look with
@@ -75,8 +81,10 @@ export class Batches {
   }
 
   // Each instance where its anchor is, or nowhere while the anchor is unseen;
-  // only the copies that moved go to the GPU again.
-  sync(): void {
+  // only the copies that moved go to the GPU again. Says whether a copy that
+  // casts a shadow moved, came or went.
+  sync(): boolean {
+    let shadows = false;
     for (const b of this.batches.values()) {
       let count = 0;
       let reach = 0;
@@ -99,6 +107,7 @@ export class Batches {
           reach = Math.max(reach, b.radius * Math.max(scale.x, scale.y, scale.z));
         }
       });
+      if (b.mesh.castShadow && (last >= 0 || b.mesh.count !== count)) shadows = true;
       b.mesh.count = count;
       if (last >= 0) {
         const matrices = b.mesh.instanceMatrix;
@@ -113,6 +122,7 @@ export class Batches {
         sphere.radius += reach;
       }
     }
+    return shadows;
   }
 
   clear(): void {

@@ -1,5 +1,5 @@
 import * as THREE from "three";
-import { PALETTE, Parts, bump, canvasTexture, lighten, lookKey, materials, sharedPart } from "./kit";
+import { PALETTE, Parts, bump, canvasTexture, lighten, lookKey, materials, shadowAtRest, sharedPart } from "./kit";
 import type { Model, ModelFrame } from "./Model";
 import type { Instanced } from "./Batches";
 
@@ -24,21 +24,24 @@ export function machine(size: Size, color: THREE.ColorRepresentation): Model {
     .add("sphere", PALETTE.mint, { at: [w * 0.4, -h * 0.02, d / 2 + 0.02], size: [0.14, 0.14, 0.1] });
   for (const x of [-0.4, 0.4]) for (const z of [-0.38, 0.38])
     body.add("cylinder", PALETTE.rubber, { at: [w * x, -h * 0.48, d * z], size: [0.16, h * 0.06, 0.16] });
-  // Every line's machine is alike: bodies and presses are instances.
+  // Every line's machine is alike: bodies and presses are instances. The
+  // body squashes as it bakes; its shadow is the body's at rest.
   const root = new THREE.Group();
-  const shell = sharedPart(root, `machine:${lookKey(color, size)}`, body);
+  const squash = new THREE.Group();
+  root.add(squash);
+  const shell = sharedPart(squash, `machine:${lookKey(color, size)}`, body, materials.matte, false);
   const pressParts = new Parts()
     .add("cylinder", PALETTE.steel, { at: [0, h * 0.12, 0], size: [0.12, h * 0.28, 0.12] })
     .add("round", PALETTE.strawberry, { at: [0, 0, 0], size: [w * 0.3, h * 0.08, d * 0.32] });
-  const { anchor: press, look: pressLook } = sharedPart(root, `press:${lookKey(0, size)}`, pressParts, materials.metal, false);
+  const { anchor: press, look: pressLook } = sharedPart(squash, `press:${lookKey(0, size)}`, pressParts, materials.metal, false);
   press.position.set(w * 0.2, h * 0.42, 0);
   return {
     root,
-    instanced: [shell.look, pressLook],
+    instanced: [shell.look, shadowAtRest(root, shell.look), pressLook],
     tick(f: ModelFrame) {
       const pump = f.trigger === "create" ? bump(f.since, 0.5) : 0;
       press.position.y = h * 0.42 - pump * h * 0.22 + Math.sin(f.t * 3) * 0.01;
-      root.scale.set(1 + pump * 0.04, 1 - pump * 0.05, 1 + pump * 0.04);
+      squash.scale.set(1 + pump * 0.04, 1 - pump * 0.05, 1 + pump * 0.04);
     },
   };
 }

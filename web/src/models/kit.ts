@@ -129,7 +129,73 @@ export function sharedPart(
 ): { anchor: THREE.Object3D; look: Instanced } {
   const anchor = new THREE.Object3D();
   parent.add(anchor);
-  return { anchor, look: { key, geometry: () => parts.mesh(material, false).geometry, material, anchor, shadows } };
+  let made: THREE.BufferGeometry | undefined;
+  return { anchor, look: { key, geometry: () => (made ??= parts.mesh(material, false).geometry), material, anchor, shadows } };
+}
+
+// The shadow of a part that moves a little in place all the time (a
+// machine's squash as it bakes): cast by a twin at rest, drawn only into the
+// key light's shadow map, so that the map need not be drawn anew for the
+// motion. The part itself casts none; the twin stands at the same place
+// under `parent`, which does not move with the part.
+export function shadowAtRest(parent: THREE.Object3D, look: Instanced): Instanced {
+  const anchor = new THREE.Object3D();
+  anchor.position.copy(look.anchor.position);
+  anchor.quaternion.copy(look.anchor.quaternion);
+  anchor.scale.copy(look.anchor.scale);
+  parent.add(anchor);
+  return { key: `${look.key}:rest`, geometry: look.geometry, material: look.material, anchor, shadows: "only" };
+}
+
+// The soft spot a thing that moves all the time (a figure, a truck) lays on
+// the ground in place of a shadow in the key light's map, which would have
+// to be drawn anew every frame for it. Every spot of a shape is an instance
+// of one flat mesh: one draw call for all of them. `y` is the thing's
+// bottom in its model; the spot is as wide and deep as asked.
+export function groundSpot(parent: THREE.Object3D, shape: "round" | "box", width: number, depth: number, y: number): Instanced {
+  const anchor = new THREE.Object3D();
+  anchor.position.y = y + 0.01;
+  anchor.scale.set(width, 1, depth);
+  parent.add(anchor);
+  return { key: `spot:${shape}`, geometry: spotGeometry, material: spotMaterial(shape), anchor, shadows: false };
+}
+
+const spotMaterials = new Map<string, THREE.Material>();
+function spotMaterial(shape: "round" | "box"): THREE.Material {
+  let made = spotMaterials.get(shape);
+  if (made) return made;
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 64;
+  const ctx = canvas.getContext("2d")!;
+  // A white shape blurred at its edge on black: how much the spot darkens.
+  ctx.fillStyle = "#000000";
+  ctx.fillRect(0, 0, 64, 64);
+  ctx.filter = "blur(6px)";
+  ctx.fillStyle = "#ffffff";
+  ctx.beginPath();
+  if (shape === "round") ctx.ellipse(32, 32, 20, 20, 0, 0, Math.PI * 2);
+  else ctx.roundRect(12, 12, 40, 40, 8);
+  ctx.fill();
+  const map = new THREE.CanvasTexture(canvas);
+  made = new THREE.MeshBasicMaterial({
+    color: PALETTE.ink,
+    alphaMap: map,
+    transparent: true,
+    opacity: 0.38,
+    depthWrite: false,
+    // Drawn over the ground it lies on, never into it.
+    polygonOffset: true,
+    polygonOffsetFactor: -2,
+    polygonOffsetUnits: -2,
+  });
+  spotMaterials.set(shape, made);
+  return made;
+}
+
+function spotGeometry(): THREE.BufferGeometry {
+  // The spot's canvas has a margin for its blur: the plane is a little
+  // larger than the spot asked for.
+  return new THREE.PlaneGeometry(1.6, 1.6).rotateX(-Math.PI / 2);
 }
 
 // A key part naming a colour and a size, for looks that are alike only in both.

@@ -1,5 +1,5 @@
 import * as THREE from "three";
-import { PALETTE, Parts, bump, lighten, materials } from "./kit";
+import { PALETTE, Parts, bump, groundSpot, lighten, materials } from "./kit";
 import type { Model } from "./Model";
 
 type Size = [number, number, number];
@@ -58,9 +58,12 @@ export function figure(size: Size, color: THREE.ColorRepresentation, outfit: Out
   const key = `figure:${outfit}:${new THREE.Color(color).getHexString()}:${seed % HAIR.length}:${size.join(",")}`;
   const h = size[1];
   const phase = (seed % 7) * 0.9;
+  // A figure is never still (it bobs, sways, breathes): it stands on a soft
+  // spot rather than casting into the shadow map.
+  const spot = groundSpot(root, "round", size[0] * 1.5, size[0] * 1.3, -h / 2);
   return {
     root,
-    instanced: { key, geometry, material: materials.matte, anchor: body, shadows: true },
+    instanced: [{ key, geometry, material: materials.matte, anchor: body, shadows: false }, spot],
     turns: outfit === "customer",
     tick(f) {
       const walking = f.speed > 0.05 || f.state === "walk";

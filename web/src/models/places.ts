@@ -1,5 +1,5 @@
 import * as THREE from "three";
-import { PALETTE, Parts, canvasTexture, cycle, lighten, lookKey, materials, sharedPart } from "./kit";
+import { PALETTE, Parts, canvasTexture, cycle, groundSpot, lighten, lookKey, materials, sharedPart } from "./kit";
 import type { Instanced } from "./Batches";
 import type { Model } from "./Model";
 
@@ -23,12 +23,13 @@ export function truck(size: Size, color: THREE.ColorRepresentation): Model {
       .add("box", lighten(color, 0.3), { at: [-w * 0.15, bed + h * 0.1, d * 0.45], size: [w * 0.6, h * 0.1, 0.03] })
       .add("box", lighten(color, 0.3), { at: [-w * 0.15, bed + h * 0.1, -d * 0.45], size: [w * 0.6, h * 0.1, 0.03] })
       .add("box", lighten(color, 0.3), { at: [-w * 0.47, bed + h * 0.1, 0], size: [0.03, h * 0.1, d * 0.9] })
-      .mesh(materials.glossy),
+      .mesh(materials.glossy, false),
   );
+  // It drives and bobs: a soft spot on the road under it, not a shadow in the map.
+  const looks: Instanced[] = [groundSpot(root, "box", w * 1.05, d * 1.05, -h / 2)];
   // A pair of wheels on each axle, turning about it together; every truck's
   // wheels are alike, drawn as instances.
   const axles: THREE.Object3D[] = [];
-  const wheels: Instanced[] = [];
   for (const x of [-0.3, 0.32]) {
     const pair = new Parts();
     for (const z of [-0.45, 0.45]) {
@@ -41,12 +42,12 @@ export function truck(size: Size, color: THREE.ColorRepresentation): Model {
     const { anchor: axle, look } = sharedPart(root, `axle:${lookKey(0, [wheelR, d])}`, pair, materials.matte, false);
     axle.position.set(w * x, -h / 2 + wheelR, 0);
     axles.push(axle);
-    wheels.push(look);
+    looks.push(look);
   }
   let turn = 0;
   return {
     root,
-    instanced: wheels,
+    instanced: looks,
     tick(f) {
       turn += (f.speed * f.dt) / wheelR;
       for (const axle of axles) axle.rotation.z = -turn;
