@@ -7,6 +7,7 @@ import { cssColor } from "./richText";
 import { drawSprite, forgetSprite, spriteUrl } from "./sprites";
 import { Backlog } from "./Backlog";
 import { ShadowCache } from "./ShadowCache";
+import { LabelPictures } from "./LabelPictures";
 import { dotTexture, drawPicture, drawText, stripeTexture, textTexture } from "./textTexture";
 import { buildModel, disposeModel, modelKind, type Model, type ModelFrame } from "./models";
 import { Surroundings, skyTexture } from "./models/environment";
@@ -206,6 +207,8 @@ interface Widget {
   // A picture stage drawn as a model (the shop's shelf) instead of the sprite.
   model?: Model;
   stage: number;
+  // The shared picture of its text, while it shows one (LabelPictures).
+  text?: string;
 }
 
 export interface Pick {
@@ -307,6 +310,8 @@ export class World {
   private readonly widgets = new Map<number, Widget>();
   // Canvases of labels gone, kept for the next ones.
   private readonly canvases: HTMLCanvasElement[] = [];
+  // The pictures of the labels' texts, one for each text shown.
+  private readonly labelPictures = new LabelPictures();
   // Things not built yet: hidden when they came (a line not bought yet, the
   // customers waiting off stage), or, in a new scene, out of the first view
   // (the shop while the camera shows the factory). Built when they show or
@@ -461,6 +466,8 @@ export class World {
   // Builds every drawn thing anew (the font arrived).
   private redraw(): void {
     forgetBadges();
+    this.labelPictures.clear();
+    for (const w of this.widgets.values()) w.text = undefined;
     for (const v of this.visuals.values()) v.signature = "";
     for (const w of this.widgets.values()) w.signature = "";
     for (const o of [...this.visuals.values(), ...this.widgets.values()]) o.seen = undefined;
@@ -1613,10 +1620,18 @@ export class World {
     // A stage picture that a model draws stays unseen (but still placed).
     const staged = STAGE_PICTURE.exec(image ? field(image, "sprite", "") : "");
     if (staged && w.model) w.stage = Number(staged[2]);
-    const drawnByModel = staged !== null && (w.model !== undefined || this.parentModelled(id));
+    const drawnByModel = image !== undefined && this.modelDraws(id, field(image, "sprite", ""));
     w.sprite.visible = shown && !drawnByModel;
     if (w.model) w.model.root.visible = shown;
     this.dimIfLocked(id, w.sprite);
+  }
+
+  // Whether a picture is a stage that a model shows instead of the sprite:
+  // a pile's boxes (its storage's model), the shop's shelves (a model of
+  // their own).
+  private modelDraws(id: number, sprite: string): boolean {
+    const staged = STAGE_PICTURE.exec(sprite);
+    return staged !== null && (staged[1] === "shelf" || this.parentModelled(id));
   }
 
   private parentModelled(id: number): boolean {
@@ -1649,22 +1664,41 @@ export class World {
   // plain tile filled as far as the image is.
   private paintWidget(w: Widget, text: ComponentState | undefined, image: ComponentState | undefined): void {
     const material = w.sprite.material;
-    const { width: oldW, height: oldH } = w.canvas;
-    let texture = material.map as THREE.CanvasTexture | null;
-    if (!texture) texture = labelTexture(w.canvas);
-    let ink: Ink | undefined;
-    let width = 1;
-    let height = 1;
+    const content = text ? field(text, "text", "") : "";
     const sprite = image ? field(image, "sprite", "") : "";
     const picture = image ? tint(sprite ? spriteColor(sprite) : { r: 255, g: 255, b: 255, a: 255 }, parseColor(image.fields.color)) : null;
-    const content = text ? field(text, "text", "") : "";
     if (text && content.length > 0) {
+      // A text: its picture is shared with every label that says the same.
       const color = cssColor(field(text, "color", "#000000FF")) ?? "#000";
-      const drawn = drawText(w.canvas, content, color, picture && image?.enabled ? css(picture) : null);
-      ink = inkOf(content, drawn);
-      height = (drawn.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
-      width = height * drawn.aspect;
-    } else if (picture) {
+      const taken = this.labelPictures.take(content, color, picture && image?.enabled ? css(picture) : null);
+      if (w.text !== undefined) this.labelPictures.release(w.text);
+      w.text = taken.key;
+      const drawn = taken.image;
+      if (material.map !== drawn.texture) {
+        if (material.map && !material.map.userData.shared) material.map.dispose();
+        material.map = drawn.texture;
+        material.needsUpdate = true;
+      }
+      const height = (drawn.pixelHeight / 64) * field(text, "fontSize", 36) * WORLD_FONT;
+      Object.assign(w.sprite.userData, { width: height * drawn.aspect, height, ink: inkOf(content, drawn) });
+      return;
+    }
+    // Anything else is drawn on the label's own canvas.
+    if (w.text !== undefined) {
+      this.labelPictures.release(w.text);
+      w.text = undefined;
+    }
+    // (But a stage picture that a model shows is never seen.)
+    if (picture && this.modelDraws(w.sprite.userData.id, sprite)) {
+      Object.assign(w.sprite.userData, { width: 1, height: 1, ink: undefined });
+      return;
+    }
+    const own = material.map && !material.map.userData.shared ? (material.map as THREE.CanvasTexture) : null;
+    const { width: oldW, height: oldH } = w.canvas;
+    let texture = own ?? labelTexture(w.canvas);
+    let width = 1;
+    let height = 1;
+    if (picture) {
       const fill = field(image, "fillAmount", 1);
       if (!drawSprite(w.canvas, texture, sprite, fill)) drawPicture(w.canvas, css(picture), fill);
     } else {
@@ -1673,29 +1707,30 @@ export class World {
     }
     // The texture's storage keeps the size it was first given: a canvas of
     // a new size takes a new texture.
-    if (material.map && (w.canvas.width !== oldW || w.canvas.height !== oldH)) {
+    if (own && (w.canvas.width !== oldW || w.canvas.height !== oldH)) {
       const fresh = labelTexture(w.canvas);
       texture.dispose();
       texture = fresh;
       // A picture still loading draws on the new texture.
-      if (!(text && content.length > 0) && picture) drawSprite(w.canvas, texture, sprite, field(image, "fillAmount", 1));
+      if (picture) drawSprite(w.canvas, texture, sprite, field(image, "fillAmount", 1));
     }
     texture.needsUpdate = true;
     if (material.map !== texture) {
       material.map = texture;
       material.needsUpdate = true;
     }
-    Object.assign(w.sprite.userData, { width, height, ink });
+    Object.assign(w.sprite.userData, { width, height, ink: undefined });
   }
 
   private dropWidget(id: number): void {
     const w = this.widgets.get(id);
     if (!w) return;
     this.scene.remove(w.sprite);
-    w.sprite.material.map?.dispose();
+    if (w.text !== undefined) this.labelPictures.release(w.text);
+    else w.sprite.material.map?.dispose();
     w.sprite.material.dispose();
-    // Its canvas serves the next label (a new canvas's drawing context is
-    // what a label costs most to make: the coins' labels come and go).
+    // Its canvas serves the next label's picture (a new canvas's drawing
+    // context costs more than drawing on it).
     if (this.canvases.length < CANVAS_POOL) {
       forgetSprite(w.canvas);
       this.canvases.push(w.canvas);

@@ -1,5 +1,5 @@
 import * as THREE from "three";
-import { PALETTE, Parts, bump, groundSpot, lighten, materials } from "./kit";
+import { PALETTE, Parts, bump, groundSpot, lighten, lookKey, materials, sharedPart } from "./kit";
 import type { Model } from "./Model";
 
 type Size = [number, number, number];
@@ -86,16 +86,15 @@ export function figure(size: Size, color: THREE.ColorRepresentation, outfit: Out
   };
 }
 
-// The shopping bag a served customer carries.
+// The shopping bag a served customer carries; bags alike are instances of
+// one mesh (they come with every sale).
 export function bag(size: Size, color: THREE.ColorRepresentation): Model {
   const [w, h, d] = size;
   const root = new THREE.Group();
-  root.add(
-    new Parts()
-      .add("round", color, { size: [w, h, d] })
-      .add("torus", lighten(color, -0.3), { at: [0, h / 2 + 0.04, 0], size: [w * 0.5, h * 0.4, 0.3] })
-      .add("box", PALETTE.strawberry, { at: [0, 0, d / 2 + 0.005], size: [w * 0.4, h * 0.3, 0.01] })
-      .mesh(materials.matte, false),
-  );
-  return { root };
+  const parts = new Parts()
+    .add("round", color, { size: [w, h, d] })
+    .add("torus", lighten(color, -0.3), { at: [0, h / 2 + 0.04, 0], size: [w * 0.5, h * 0.4, 0.3] })
+    .add("box", PALETTE.strawberry, { at: [0, 0, d / 2 + 0.005], size: [w * 0.4, h * 0.3, 0.01] });
+  const { look } = sharedPart(root, `bag:${lookKey(color, size)}`, parts, materials.matte, false);
+  return { root, instanced: look };
 }
