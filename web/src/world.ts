@@ -62,6 +62,9 @@ const SHAKE_MS = 320;
 const SHAKE = 0.09;
 // World pictures that a model draws instead: a pile's and a shelf's stages.
 const STAGE_PICTURE = /^(boxes|shelf)_(\d+)$/;
+// The steps a picture that fills is drawn in (2 pixels each of a phone's
+// timer bar).
+const FILL_STEPS = 64;
 // A frame's time for bringing the changed objects up to date (ms), and how
 // many frames a change may wait past that.
 const UPDATE_BUDGET_MS = 6;
@@ -209,6 +212,8 @@ interface Widget {
   stage: number;
   // The shared picture of its text, while it shows one (LabelPictures).
   text?: string;
+  // What its own canvas shows, while it shows a picture (name, colour, fill).
+  drawn?: string;
 }
 
 export interface Pick {
@@ -467,7 +472,7 @@ export class World {
   private redraw(): void {
     forgetBadges();
     this.labelPictures.clear();
-    for (const w of this.widgets.values()) w.text = undefined;
+    for (const w of this.widgets.values()) w.text = w.drawn = undefined;
     for (const v of this.visuals.values()) v.signature = "";
     for (const w of this.widgets.values()) w.signature = "";
     for (const o of [...this.visuals.values(), ...this.widgets.values()]) o.seen = undefined;
@@ -1673,6 +1678,7 @@ export class World {
       const taken = this.labelPictures.take(content, color, picture && image?.enabled ? css(picture) : null);
       if (w.text !== undefined) this.labelPictures.release(w.text);
       w.text = taken.key;
+      w.drawn = undefined;
       const drawn = taken.image;
       if (material.map !== drawn.texture) {
         if (material.map && !material.map.userData.shared) material.map.dispose();
@@ -1694,12 +1700,17 @@ export class World {
       return;
     }
     const own = material.map && !material.map.userData.shared ? (material.map as THREE.CanvasTexture) : null;
+    // A bar that fills is drawn again when it has filled by another
+    // FILL_STEPS-th (a checkout's timer bar fills with every frame of the game).
+    const fill = picture ? Math.round(Math.max(0, Math.min(1, field(image, "fillAmount", 1))) * FILL_STEPS) / FILL_STEPS : 1;
+    const drawn = picture ? JSON.stringify([sprite, css(picture), fill]) : undefined;
+    if (own && drawn !== undefined && w.drawn === drawn) return;
+    w.drawn = drawn;
     const { width: oldW, height: oldH } = w.canvas;
     let texture = own ?? labelTexture(w.canvas);
     let width = 1;
     let height = 1;
     if (picture) {
-      const fill = field(image, "fillAmount", 1);
       if (!drawSprite(w.canvas, texture, sprite, fill)) drawPicture(w.canvas, css(picture), fill);
     } else {
       drawText(w.canvas, " ", "#000", null);
@@ -1712,7 +1723,7 @@ export class World {
       texture.dispose();
       texture = fresh;
       // A picture still loading draws on the new texture.
-      if (picture) drawSprite(w.canvas, texture, sprite, field(image, "fillAmount", 1));
+      if (picture) drawSprite(w.canvas, texture, sprite, fill);
     }
     texture.needsUpdate = true;
     if (material.map !== texture) {
