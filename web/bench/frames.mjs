@@ -4,7 +4,8 @@
 // daily bonus's window closed first: it holds the view still).
 // Prints how many pans moved the view, frames per second (median), the longest frames, the page's own
 // script time a frame (median, 95th percentile, longest), the tasks over
-// 50 ms, draw calls (and what took them, one by one, when they peaked) and
+// 50 ms, draw calls (and what took them, one by one, when they peaked), the
+// frames that drew the key light's shadow map anew, and
 // the JavaScript heap after a forced collection, at the start, every minute
 // and at the end. Without a GPU the frame rate is the software rasteriser's;
 // the script time, the long tasks, the draw calls and the heap carry over.
