@@ -145,11 +145,11 @@ Json ComponentsJson(const GameObject& o) {
 
 // The messages are written straight to text: a frame's delta is mostly a few
 // dozen numbers, and a tree of JSON values per object was most of its cost.
-void Text(std::string& out, const Json& value) {
+void AppendJson(std::string& out, const Json& value) {
   out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
-void Text(std::string& out, std::string_view s) {
-  Text(out, Json(s));
+void AppendJson(std::string& out, std::string_view s) {
+  AppendJson(out, Json(s));
 }
 void Number(std::string& out, float v) {
   if (!std::isfinite(v)) {
@@ -198,7 +198,7 @@ void SceneSnapshot::ObjectText(std::string& out, std::uint64_t id, const Sent& o
   else
     Number(out, o.parent);
   out += ",\"name\":";
-  Text(out, std::string_view(o.name));
+  AppendJson(out, std::string_view(o.name));
   out += o.active ? ",\"active\":true" : ",\"active\":false";
   out += ",\"position\":";
   Numbers(out, o.position);
@@ -223,7 +223,7 @@ SceneSnapshot::Sent SceneSnapshot::Look(const GameObject& o, Json& components) {
   now.scale = Plain(o.localScale());
   components = ComponentsJson(o);
   now.components.clear();
-  Text(now.components, components);
+  AppendJson(now.components, components);
   now.plays.reserve(components.size());
   for (const Json& c : components) now.plays.push_back(Plays(c));
   return now;
@@ -298,9 +298,9 @@ std::string SceneSnapshot::Delta(Host& host) {
       Number(list, o.id());
       if (type == "SoundSource") {
         list += ",\"clip\":";
-        Text(list, c["state"]["lastPlayed"]);
+        AppendJson(list, c["state"]["lastPlayed"]);
         list += ",\"volume\":";
-        Text(list, c["fields"]["volume"]);
+        AppendJson(list, c["fields"]["volume"]);
       }
       list += ",\"count\":";
       Number(list, static_cast<std::uint64_t>(plays - before));
@@ -313,7 +313,7 @@ std::string SceneSnapshot::Delta(Host& host) {
           triggers += "{\"id\":";
           Number(triggers, o.id());
           triggers += ",\"trigger\":";
-          Text(triggers, std::string_view(t));
+          AppendJson(triggers, std::string_view(t));
           triggers += '}';
         }
 
@@ -337,7 +337,7 @@ std::string SceneSnapshot::Delta(Host& host) {
     }
     if (now.name != was.name) {
       change += ",\"name\":";
-      Text(change, std::string_view(now.name));
+      AppendJson(change, std::string_view(now.name));
     }
     if (now.active != was.active) change += now.active ? ",\"active\":true" : ",\"active\":false";
     if (!Same(now.position, was.position)) {
@@ -382,7 +382,7 @@ std::string SceneSnapshot::Delta(Host& host) {
   if (host.cursor() != cursor_) {
     cursor_ = host.cursor();
     Key(delta, "cursor");
-    Text(delta, std::string_view(cursor_));
+    AppendJson(delta, std::string_view(cursor_));
   }
   if (host.keepScreenAwake() != keepAwake_) {
     keepAwake_ = host.keepScreenAwake();
@@ -406,11 +406,11 @@ std::string SceneSnapshot::Full(const Host& host, const Json& extra) const {
   out += ",\"screen\":";
   ScreenText(out, host.screenSize());
   out += ",\"cursor\":";
-  Text(out, std::string_view(host.cursor()));
+  AppendJson(out, std::string_view(host.cursor()));
   out += host.keepScreenAwake() ? ",\"keepAwake\":true" : ",\"keepAwake\":false";
   for (const auto& [key, value] : extra.items()) {
     Key(out, key);
-    Text(out, value);
+    AppendJson(out, value);
   }
   out += ",\"objects\":[";
   const std::size_t bare = out.size();

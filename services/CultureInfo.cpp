@@ -10,6 +10,7 @@
 
 #include "host/CharConv.h"
 #include "services/DateText.h"
+#include "services/TextChars.h"
 
 namespace dulcora {
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "\u221E";
-constexpr std::string_view kNoBreakSpace = "\u00A0";
 
 // Significant digits of a double and its decimal exponent: value = d.ddd x 10^exponent.
 struct Decimal {
@@ -85,10 +85,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
            return lower(x) == lower(y);
          });
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 void AppendNumber(std::string& out, int value, int width) {
@@ -180,7 +176,7 @@ std::optional<double> CultureInfo::TextToDouble(std::string_view text) const {
   // Group separators may stand anywhere in the integer part after its first
   // digit; a plain blank stands in for a no-break space one.
   while (at < s.size()) {
-    if (IsDigit(s[at])) {
+    if (IsAsciiDigit(s[at])) {
       integer += s[at++];
     } else if (!integer.empty() && s.substr(at).starts_with(group_)) {
       at += group_.size();
@@ -192,7 +188,7 @@ std::optional<double> CultureInfo::TextToDouble(std::string_view text) const {
   }
   if (at < s.size() && s[at] == decimal_) {
     ++at;
-    while (at < s.size() && IsDigit(s[at])) fraction += s[at++];
+    while (at < s.size() && IsAsciiDigit(s[at])) fraction += s[at++];
   }
   if (integer.empty() && fraction.empty()) return std::nullopt;
   long long exponent = 0;
@@ -200,8 +196,8 @@ std::optional<double> CultureInfo::TextToDouble(std::string_view text) const {
     ++at;
     bool negativeExponent = false;
     if (at < s.size() && (s[at] == '-' || s[at] == '+')) negativeExponent = s[at++] == '-';
-    if (at >= s.size() || !IsDigit(s[at])) return std::nullopt;
-    while (at < s.size() && IsDigit(s[at])) {
+    if (at >= s.size() || !IsAsciiDigit(s[at])) return std::nullopt;
+    while (at < s.size() && IsAsciiDigit(s[at])) {
       // Past this the value is 0 or infinite whatever the digits say.
       if (exponent < 100000000) exponent = exponent * 10 + (s[at] - '0');
       ++at;

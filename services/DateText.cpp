@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "platform/Culture.h"
+#include "services/TextChars.h"
 
 namespace dulcora {
 
 namespace {
 
-constexpr std::string_view kNoBreakSpace = "\u00A0";
 constexpr std::string_view kNarrowNoBreakSpace = "\u202F";
 
 enum class Field { Literal, Day, Month, Year, Hour12, Hour24, Minute, Second, Designator };
@@ -53,10 +53,6 @@ void AppendPadded(std::string& out, int value, int width) {
   out += digits;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -66,7 +62,7 @@ std::optional<int> ReadDigits(std::string_view text, std::size_t& at, std::size_
                               std::size_t max) {
   int value = 0;
   std::size_t n = 0;
-  while (n < max && at + n < text.size() && IsDigit(text[at + n])) {
+  while (n < max && at + n < text.size() && IsAsciiDigit(text[at + n])) {
     value = value * 10 + (text[at + n] - '0');
     ++n;
   }
@@ -254,7 +250,7 @@ std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
         ++at;
         // Any number of digits; those past the microsecond are dropped.
         std::size_t count = 0;
-        while (at < text.size() && IsDigit(text[at])) {
+        while (at < text.size() && IsAsciiDigit(text[at])) {
           if (count < 6) micro = micro * 10 + (text[at] - '0');
           ++count;
           ++at;

@@ -10,7 +10,7 @@
 namespace dulcora {
 namespace {
 
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kAnalyticScene = R"({"objects": [
   {"name": "Social", "components": [{"type": "FBAnalytic"}]}]})";
 
 class FBAnalyticTest : public EconomyScene {
@@ -24,7 +24,7 @@ class FBAnalyticTest : public EconomyScene {
 };
 
 TEST_F(FBAnalyticTest, StartsBothServicesAndActivatesOnceTheSdkIsUp) {
-  Run(kScene);
+  Run(kAnalyticScene);
   // The design service is ready before any scene start, whatever the SDK does.
   EXPECT_EQ(Names(), (std::vector<std::string>{"social.Init", "design.Initialize"}));
   analytics.Tick(0);  // the SDK answers
@@ -38,7 +38,7 @@ TEST_F(FBAnalyticTest, StartsBothServicesAndActivatesOnceTheSdkIsUp) {
 
 TEST_F(FBAnalyticTest, AFailedInitialisationIsOnlyLogged) {
   analytics.FailNextInit();
-  Run(kScene);
+  Run(kAnalyticScene);
   Events();
   analytics.Tick(0);
   EXPECT_TRUE(Events().empty());
@@ -46,7 +46,7 @@ TEST_F(FBAnalyticTest, AFailedInitialisationIsOnlyLogged) {
 }
 
 TEST_F(FBAnalyticTest, AnAnswerAfterTheSceneIsGoneIsDropped) {
-  Run(kScene);
+  Run(kAnalyticScene);
   Reload();  // the first object is gone; the second waits for the same answer
   Events();
   analytics.Tick(0);

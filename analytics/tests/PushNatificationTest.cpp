@@ -16,7 +16,7 @@
 namespace dulcora {
 namespace {
 
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kPushScene = R"({"objects": [
   {"name": "Reminder", "components": [{"type": "PushNatification"}]}]})";
 
 class PushNatificationTest : public EconomyScene {
@@ -53,7 +53,7 @@ class PushNatificationTest : public EconomyScene {
 };
 
 TEST_F(PushNatificationTest, FirstRunInThreeHoursEveryLaterStartInTwentyThree) {
-  Run(kScene);
+  Run(kPushScene);
   EXPECT_EQ(PushTime(), 3.0f);
   EXPECT_TRUE(store.HasKey("PushTime"));
   EXPECT_EQ(store.GetInt("PushTime"), 1);
@@ -80,7 +80,7 @@ TEST_F(PushNatificationTest, FirstRunInThreeHoursEveryLaterStartInTwentyThree) {
 }
 
 TEST_F(PushNatificationTest, TheChannelIsRegisteredWithTheGamesSettings) {
-  Run(kScene);
+  Run(kPushScene);
   ASSERT_EQ(notifications.Channels().size(), 1u);
   const NotificationChannel& c = notifications.Channels().front();
   EXPECT_EQ(c.id, "1001");
@@ -100,7 +100,7 @@ TEST_F(PushNatificationTest, ANotificationArrivingWhileTheGameRunsIsLoggedOnce) 
            "\n\n Notification received: \n .Title: We have prepared a gift for you!\n .Body: "
            "Visit your store to get a cool gift.\n .Channel: 1001";
   };
-  Run(kScene);
+  Run(kPushScene);
   Reload();
   Reload();  // three scene starts, one logger
   Log();

@@ -16,7 +16,7 @@
 namespace dulcora {
 namespace {
 
-constexpr int kMax = std::numeric_limits<int>::max();
+constexpr int kIntMax = std::numeric_limits<int>::max();
 
 class MainStorageTest : public LogisticsScene {
  protected:
@@ -85,9 +85,9 @@ TEST_F(MainStorageTest, TheStockStaysWithinZeroAndTheCapacity) {
     int stockAfter;
   };
   const Case cases[] = {
-      {"more than the room", 18, 5, 0, 20}, {"the largest amount", 18, kMax, 0, 20},
+      {"more than the room", 18, 5, 0, 20}, {"the largest amount", 18, kIntMax, 0, 20},
       {"a negative amount", 3, -10, 0, 0},  {"more than the stock", 2, 0, 3, 0},
-      {"the largest use", 5, 0, kMax, 0},   {"a negative use", 15, 0, -10, 20},
+      {"the largest use", 5, 0, kIntMax, 0},   {"a negative use", 15, 0, -10, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,7 +159,7 @@ TEST_F(MainStorageTest, PricesTruncateAndSaturateInsteadOfWrapping) {
     int from, to;
   };
   for (const Case c :
-       {Case{100000, 129999}, Case{1, 1}, Case{0, 0}, Case{2000000000, kMax}, Case{kMax, kMax}}) {
+       {Case{100000, 129999}, Case{1, 1}, Case{0, 0}, Case{2000000000, kIntMax}, Case{kIntMax, kIntMax}}) {
     Storage()._costUpgrade = c.from;
     Storage().UpgradeMainStorage();
     EXPECT_EQ(Storage().CostUpgrade(), c.to) << c.from;
@@ -168,15 +168,15 @@ TEST_F(MainStorageTest, PricesTruncateAndSaturateInsteadOfWrapping) {
 }
 
 TEST_F(MainStorageTest, CapacityAndLevelStopAtTheTopOfTheRange) {
-  store.SetInt("mainStorageVolume0", kMax - 4);
-  store.SetInt("_levelMainStorage0", kMax - 1);
+  store.SetInt("mainStorageVolume0", kIntMax - 4);
+  store.SetInt("_levelMainStorage0", kIntMax - 1);
   RunScene("main-storage");
   Storage().UpgradeMainStorage();
-  EXPECT_EQ(Storage().MainStorageVolume(), kMax);
-  EXPECT_EQ(Storage().LevelMainStorage(), kMax - 1);
-  EXPECT_EQ(TextOf("/Storage/Level"), "Level<br>" + std::to_string(kMax));
+  EXPECT_EQ(Storage().MainStorageVolume(), kIntMax);
+  EXPECT_EQ(Storage().LevelMainStorage(), kIntMax - 1);
+  EXPECT_EQ(TextOf("/Storage/Level"), "Level<br>" + std::to_string(kIntMax));
   Storage().FullMainStorage();
-  EXPECT_EQ(Storage().MainStorages(), kMax);
+  EXPECT_EQ(Storage().MainStorages(), kIntMax);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace dulcora {
 namespace {
 
 // BLOCK_Z is replaced by each case's value of isBlockZ.
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kCameraScene = R"({"objects": [
   {"name": "Rig", "position": [0, 3.7, -6], "components": [{"type": "Camera"},
      {"type": "CameraScript", "fields": {"isBlockZ": BLOCK_Z, "_borders": [5, -5]}}]}]})";
 
-std::string SceneWith(bool blockZ) {
-  std::string scene = kScene;
+std::string CameraSceneWith(bool blockZ) {
+  std::string scene = kCameraScene;
   scene.replace(scene.find("BLOCK_Z"), 7, blockZ ? "true" : "false");
   return scene;
 }
@@ -57,7 +57,7 @@ TEST_F(CameraScriptTest, OneMovingFingerPansTheCamera) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Run(SceneWith(c.blockZ));
+    Run(CameraSceneWith(c.blockZ));
     Drag(c.fingers, c.phase);
     EXPECT_FLOAT_EQ(Cam().x, c.after.x);
     EXPECT_FLOAT_EQ(Cam().y, c.after.y);
@@ -80,7 +80,7 @@ TEST_F(CameraScriptTest, AnOvershootPastTheBandSnapsBackToTheBorder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dx);
-    Run(SceneWith(false));
+    Run(CameraSceneWith(false));
     Place({c.from, 3.7f, -6});
     Drag({{c.dx, 0}});
     EXPECT_FLOAT_EQ(Cam().x, c.after.x);
@@ -94,7 +94,7 @@ TEST_F(CameraScriptTest, AnOvershootPastTheBandSnapsBackToTheBorder) {
 }
 
 TEST_F(CameraScriptTest, WhileTheFlagIsSetNothingPansOrClamps) {
-  Run(SceneWith(false));
+  Run(CameraSceneWith(false));
   CameraScript::IsDisactive(*app) = true;
   Place({9, 1, 2});
   Drag({{100, 0}});

@@ -17,7 +17,7 @@ namespace dulcora {
 namespace {
 
 // GARLAND_TYPE is replaced by each case's value of `type`.
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kGarlandScene = R"({"objects": [
   {"name": "Window", "components": [{"type": "SoundSource"},
      {"type": "AudioManager", "fields": {"clips": ["open", "done", "sale"]}}]},
   {"name": "Closed", "active": false, "components": [{"type": "SoundSource"},
@@ -31,8 +31,8 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Lights", "components": [{"type": "MaterialView"},
      {"type": "GarlandSwitch", "fields": {"_material": "/Lights"}}]}]})";
 
-std::string SceneWith(const std::string& garlandType) {
-  std::string scene = kScene;
+std::string GarlandSceneWith(const std::string& garlandType) {
+  std::string scene = kGarlandScene;
   scene.replace(scene.find("GARLAND_TYPE"), 12, garlandType);
   return scene;
 }
@@ -44,7 +44,7 @@ class PresentationTest : public EconomyScene {
 };
 
 TEST_F(PresentationTest, APlayCutsOffTheClipBeforeIt) {
-  Run(SceneWith("0"));
+  Run(GarlandSceneWith("0"));
   AudioManager& audio = Get<AudioManager>("/Window");
   SoundSource& source = Get<SoundSource>("/Window");
   audio.PlayAudio(0);
@@ -64,7 +64,7 @@ TEST_F(PresentationTest, APlayCutsOffTheClipBeforeIt) {
 }
 
 TEST_F(PresentationTest, TheCursorTakesTheGamesImage) {
-  Run(SceneWith("0"));
+  Run(GarlandSceneWith("0"));
   EXPECT_EQ(host->cursor(), "hand");
   const CursorView& cursor = Get<CursorView>("/Pointer");
   EXPECT_EQ(cursor.cursorMode, CursorMode::ForceSoftware);
@@ -83,7 +83,7 @@ TEST_F(PresentationTest, OnlyTheChosenGarlandIsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    Run(SceneWith(c.type));
+    Run(GarlandSceneWith(c.type));
     EXPECT_EQ(At("/Garland/Mix").activeSelf(), c.mix);
     EXPECT_EQ(At("/Garland/Yellow").activeSelf(), c.yellow);
     EXPECT_EQ(At("/Garland/Red").activeSelf(), c.red);
@@ -91,13 +91,13 @@ TEST_F(PresentationTest, OnlyTheChosenGarlandIsShown) {
   // A name the garland does not know is a scene error, not a silent "none".
   SceneLoader loader(types);
   Host other(*app);
-  const auto errors = loader.LoadText(SceneWith(R"("Blue")"), "test.json", other.scene());
+  const auto errors = loader.LoadText(GarlandSceneWith(R"("Blue")"), "test.json", other.scene());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors.front().find("/Garland: GarlandMix.type"), std::string::npos) << errors.front();
 }
 
 TEST_F(PresentationTest, TheLightsRunAQuarterOnEverySecondWhileShown) {
-  Run(SceneWith("0"));
+  Run(GarlandSceneWith("0"));
   std::vector<float> offsets;
   host->Steps(30);  // sample halfway between the steps
   for (int second = 0; second < 6; ++second) {
