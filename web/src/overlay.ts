@@ -126,9 +126,14 @@ export class Overlay {
     }
     this.created = false;
     for (const id of changes.touched) {
-      if (this.model.component(id, "VideoPlayer")) this.videos.add(id);
+      const video = this.model.component(id, "VideoPlayer");
+      const placed = this.model.component(id, "ScreenPlacement");
+      if (video) this.videos.add(id);
       else this.videos.delete(id);
-      if (!recaption && this.model.component(id, "ScreenPlacement")) recaption = true;
+      // Most of what a frame's delta touches is the world's (products,
+      // figures): not the interface's, now or before, and nothing to refresh.
+      if (!placed && !video && !this.widgets.has(id) && !this.loose.has(id)) continue;
+      if (placed) recaption = true;
       this.refresh(id);
     }
     if (recaption)

@@ -92,7 +92,9 @@ export class Batches {
       let last = -1;
       bounds.makeEmpty();
       const placed = b.mesh.instanceMatrix.array as Float32Array;
-      b.anchors.forEach((anchor, i) => {
+      const anchors = b.anchors;
+      for (let i = 0, n = anchors.length; i < n; i++) {
+        const anchor = anchors[i];
         const seen = anchor !== null && shown(anchor);
         const m = seen ? anchor.matrixWorld : hidden;
         if (!sameAt(placed, i * 16, m.elements)) {
@@ -106,7 +108,7 @@ export class Batches {
           scale.setFromMatrixScale(m);
           reach = Math.max(reach, b.radius * Math.max(scale.x, scale.y, scale.z));
         }
-      });
+      }
       if (b.mesh.castShadow && (last >= 0 || b.mesh.count !== count)) shadows = true;
       b.mesh.count = count;
       if (last >= 0) {
