@@ -19,6 +19,7 @@
 #include "core/FormatMoneys.h"
 #include "shop/Statistics.h"
 #include "services/SqliteStore.h"
+#include "host/JsonText.h"
 
 namespace dulcora {
 namespace {
@@ -30,9 +31,6 @@ constexpr auto kSaveRetryInterval = std::chrono::seconds(1);
 // The statistics' record is kept and told this often.
 constexpr double kPlayEverySeconds = 2;
 
-std::string Dump(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 int PhaseRank(TouchPhase p) {
   switch (p) {
@@ -399,7 +397,7 @@ void PlayLoop::Publish() {
   if (!session_.live()) {
     // The game quit by itself while pages watch: they say so and offer a new run.
     if (!endedSent_ && Watched()) {
-      server_.Broadcast(Dump({{"type", "ended"}}));
+      server_.Broadcast(JsonText::Dump({{"type", "ended"}}));
       endedSent_ = true;
       connectedSinceQuit_ = false;
     }
@@ -419,7 +417,7 @@ void PlayLoop::Publish() {
     extra["texts"] = texts;
     const std::string text = snapshot_.Full(host, extra);
     const std::string settings = SettingsMessage();
-    const std::string away = away_ ? Dump(*away_) : std::string();
+    const std::string away = away_ ? JsonText::Dump(*away_) : std::string();
     for (std::uint64_t id : needScene_) {
       server_.SendScene(id, text);
       server_.Send(id, settings);
@@ -442,12 +440,12 @@ void PlayLoop::PublishServices(bool force) {
       if (const Product* p = session_.purchases().WithId(*pending))
         message["price"] = p->localizedPriceString;
     }
-    server_.Broadcast(Dump(message));
+    server_.Broadcast(JsonText::Dump(message));
   }
   const bool showing = session_.ads().IsShowing();
   if (showing != adShowing_ || (force && showing)) {
     adShowing_ = showing;
-    server_.Broadcast(Dump({{"type", "ad"}, {"showing", showing}}));
+    server_.Broadcast(JsonText::Dump({{"type", "ad"}, {"showing", showing}}));
   }
   const std::string& problem = session_.saveProblem();
   if (problem != saveProblem_ || (force && !problem.empty())) {
@@ -463,10 +461,10 @@ void PlayLoop::PublishServices(bool force) {
     saveProblem_ = problem;
     Json message = {{"type", "saving"}, {"ok", problem.empty()}};
     if (!problem.empty()) message["message"] = problem;
-    server_.Broadcast(Dump(message));
+    server_.Broadcast(JsonText::Dump(message));
   }
   for (const std::string& url : std::exchange(openedUrls_, {}))
-    server_.Broadcast(Dump({{"type", "url"}, {"url", url}}));
+    server_.Broadcast(JsonText::Dump({{"type", "url"}, {"url", url}}));
 
   // Reminders come due whether or not the game is in front; in front, the
   // game hears of them as well.
@@ -493,7 +491,7 @@ void PlayLoop::PublishServices(bool force) {
     due = notes.DueBy(clock);
   }
   for (const ScheduledNotification& n : due)
-    server_.Broadcast(Dump({{"type", "notification"},
+    server_.Broadcast(JsonText::Dump({{"type", "notification"},
                             {"channel", n.channelId},
                             {"title", n.notification.title},
                             {"text", n.notification.text}}));
@@ -556,7 +554,7 @@ std::string PlayLoop::PlayMessage() {
   const Statistics* stats = session_.scene().FindObjectOfType<Statistics>();
   const GameObject* window = stats != nullptr ? stats->statisticWrapper.get() : nullptr;
   m["window"] = window != nullptr ? Json(window->id()) : Json(nullptr);
-  return Dump(m);
+  return JsonText::Dump(m);
 }
 
 void PlayLoop::ExportSave(std::uint64_t client) {
@@ -583,7 +581,7 @@ void PlayLoop::ExportSave(std::uint64_t client) {
   namespace base64 = boost::beast::detail::base64;
   std::string data(base64::encoded_size(bytes.size()), '\0');
   data.resize(base64::encode(data.data(), bytes.data(), bytes.size()));
-  server_.Send(client, Dump({{"type", "export"},
+  server_.Send(client, JsonText::Dump({{"type", "export"},
                              {"name", std::filesystem::path(file->Path()).filename().string()},
                              {"data", data}}));
 }
@@ -605,7 +603,7 @@ void PlayLoop::ChangeSettings(std::uint64_t client, const ClientCommand& c) {
 
 std::string PlayLoop::SettingsMessage() const {
   const std::string& save = session_.options().savePath;
-  return Dump({{"type", "settings"},
+  return JsonText::Dump({{"type", "settings"},
                {"values", settings_.ToJson()},
                {"version", DULCORA_VERSION},
                {"save", save.empty() ? "(in memory)" : save}});
@@ -615,7 +613,7 @@ void PlayLoop::Refuse(std::uint64_t client, std::string_view request,
                       std::optional<std::uint64_t> id, const std::string& reason) {
   Json message = {{"type", "refused"}, {"request", request}, {"reason", reason}};
   if (id) message["id"] = *id;
-  server_.Send(client, Dump(message));
+  server_.Send(client, JsonText::Dump(message));
 }
 
 }  // namespace dulcora

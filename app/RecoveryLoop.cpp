@@ -7,13 +7,11 @@
 
 #include "app/PlayServer.h"
 #include "app/SaveBackups.h"
+#include "host/JsonText.h"
 
 namespace dulcora {
 namespace {
 
-std::string Dump(const nlohmann::json& j) {
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -36,7 +34,7 @@ bool RecoveryLoop::Run() {
     for (ServerEvent& e : server_.TakeEvents()) {
       if (e.kind == ServerEvent::Kind::Connected) {
         pages.insert(e.client);
-        server_.Send(e.client, Dump(Offer()));
+        server_.Send(e.client, JsonText::Dump(Offer()));
       }
       if (e.kind == ServerEvent::Kind::Disconnected) pages.erase(e.client);
       if (e.kind == ServerEvent::Kind::Upload && e.reply)
@@ -55,13 +53,13 @@ bool RecoveryLoop::Run() {
       std::string why;
       if (!SaveBackups(save_).Restore(c.backup, aside, why)) {
         Refuse(e.client, "restore", why);
-        server_.Send(e.client, Dump(Offer()));
+        server_.Send(e.client, JsonText::Dump(Offer()));
         continue;
       }
       out_ << "dulcora: the page restored the backup " << c.backup << "; the damaged save is kept as "
            << aside.string() << std::endl;
       const std::string restored =
-          Dump({{"type", "restored"}, {"backup", c.backup}, {"aside", aside.string()}});
+          JsonText::Dump({{"type", "restored"}, {"backup", c.backup}, {"aside", aside.string()}});
       for (std::uint64_t page : pages) server_.Send(page, restored);
       return true;
     }
@@ -71,7 +69,7 @@ bool RecoveryLoop::Run() {
 }
 
 void RecoveryLoop::Refuse(std::uint64_t client, std::string_view request, const std::string& reason) {
-  server_.Send(client, Dump({{"type", "refused"}, {"request", request}, {"reason", reason}}));
+  server_.Send(client, JsonText::Dump({{"type", "refused"}, {"request", request}, {"reason", reason}}));
 }
 
 }  // namespace dulcora

@@ -5,6 +5,7 @@
 #include "host/GameObject.h"
 #include "host/Host.h"
 #include "platform/Store.h"
+#include "host/JsonText.h"
 
 namespace dulcora {
 namespace {
@@ -26,9 +27,6 @@ class Fnv {
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-std::string Dump(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -43,7 +41,7 @@ std::uint64_t StateChecksum::Of(const Host& host, const Store& store) {
         fnv.Add(std::to_string(store.GetInt(key)));
         break;
       case StoreKind::Float:
-        fnv.Add(Dump(static_cast<double>(store.GetFloat(key))));
+        fnv.Add(JsonText::Dump(static_cast<double>(store.GetFloat(key))));
         break;
       case StoreKind::String:
         fnv.Add(store.GetString(key));
@@ -55,16 +53,16 @@ std::uint64_t StateChecksum::Of(const Host& host, const Store& store) {
     if (o.destroyed()) return true;
     fnv.Add(std::to_string(o.id()));
     fnv.Add(o.activeSelf() ? "1" : "0");
-    fnv.Add(Dump(FieldTraits<Vec3>::Get(o.position(), scene)));
+    fnv.Add(JsonText::Dump(FieldTraits<Vec3>::Get(o.position(), scene)));
     for (const auto& c : o.components()) {
       if (c->destroyed()) continue;
       fnv.Add(c->TypeName());
       fnv.Add(c->enabled() ? "1" : "0");
-      fnv.Add(Dump(FieldsToJson([&c](FieldVisitor& f) { c->Fields(f); }, scene)));
+      fnv.Add(JsonText::Dump(FieldsToJson([&c](FieldVisitor& f) { c->Fields(f); }, scene)));
     }
     return true;
   });
-  fnv.Add(Dump(host.time()));
+  fnv.Add(JsonText::Dump(host.time()));
   return fnv.value();
 }
 

@@ -170,4 +170,8 @@ Json Animator::Parameters() const {
   return out;
 }
 
+void Fire(const Ref<Animator>& animator, const char* trigger) {
+  if (Animator* a = animator.get()) a->SetTrigger(trigger);
+}
+
 }  // namespace dulcora

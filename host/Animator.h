@@ -113,4 +113,7 @@ class Animator final : public Component {
   float stateTime_ = 0.0f;
 };
 
+// Sets a trigger on the animator a handle points at, if it is still there.
+void Fire(const Ref<Animator>& animator, const char* trigger);
+
 }  // namespace dulcora

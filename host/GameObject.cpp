@@ -88,4 +88,8 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
   return nullptr;
 }
 
+void Show(const ObjectRef& object, bool shown) {
+  if (GameObject* o = object.get()) o->SetActive(shown);
+}
+
 }  // namespace dulcora

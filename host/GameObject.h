@@ -154,4 +154,7 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return out;
 }
 
+// Shows or hides the object a handle points at, if it is still there.
+void Show(const ObjectRef& object, bool shown);
+
 }  // namespace dulcora

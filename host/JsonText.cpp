@@ -60,4 +60,8 @@ std::string JsonText::Place(std::string_view text, std::size_t offset) {
   return std::to_string(line) + ":" + std::to_string(offset - lineStart + 1);
 }
 
+std::string JsonText::Dump(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace dulcora

@@ -18,6 +18,9 @@ class JsonText {
                                              std::string& reason);
   // "line:column" (1-based) of a byte offset in text.
   static std::string Place(std::string_view text, std::size_t offset);
+  // Compact JSON text; bytes of a string that are not UTF-8 are replaced
+  // (U+FFFD) rather than thrown on.
+  static std::string Dump(const nlohmann::json& value);
 };
 
 }  // namespace dulcora

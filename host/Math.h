@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace dulcora {
 
@@ -34,5 +36,11 @@ struct Color {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
   bool operator==(const Color&) const = default;
 };
+
+// A count held inside the int range.
+inline std::int32_t Saturated(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 }  // namespace dulcora

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace dulcora {
 
@@ -52,5 +54,12 @@ class Ref : public ComponentRefBase {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
 };
+
+// The component at `i` of a list of handles; nullptr past the list's end or
+// once it is gone.
+template <class T>
+T* At(const std::vector<Ref<T>>& list, std::size_t i) {
+  return i < list.size() ? list[i].get() : nullptr;
+}
 
 }  // namespace dulcora

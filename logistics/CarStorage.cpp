@@ -9,6 +9,7 @@
 #include "core/SaveKeys.h"
 #include "host/AppContext.h"
 #include "host/GameObject.h"
+#include "host/Math.h"
 #include "host/Scene.h"
 #include "host/Text.h"
 #include "logistics/MainStorage.h"
@@ -21,18 +22,13 @@ namespace dulcora {
 
 namespace {
 
-// A count held inside the int range.
-std::int32_t Saturated(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Each level makes the round trip 2 % shorter; the factor is single precision.
 constexpr float kCycleShrink = 0.98f;
 
 // The highest level an upgrade reaches, so that the level shown (level + 1)
 // stays in range.
-constexpr std::int32_t kTopLevel = std::numeric_limits<std::int32_t>::max() - 1;
+constexpr std::int32_t kTopCarLevel = std::numeric_limits<std::int32_t>::max() - 1;
 
 // Eased in and out: slow at both stops, fastest halfway.
 float Smoothstep(float t) {
@@ -263,7 +259,7 @@ void CarStorage::Arrive() {
 
 void CarStorage::UpgardeStorage(int value) {
   _storage = Saturated(static_cast<std::int64_t>(_storage) + value);
-  if (_level < kTopLevel) ++_level;
+  if (_level < kTopCarLevel) ++_level;
   Store& store = *app().services().store;
   store.SetInt(SaveKeys::CarStorage(id), _storage);
   store.SetInt(SaveKeys::CarLevel(id), _level);

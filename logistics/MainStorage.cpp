@@ -19,7 +19,7 @@ namespace {
 
 // The highest level an upgrade reaches, so that the level shown (level + 1)
 // stays in range.
-constexpr int kTopLevel = std::numeric_limits<int>::max() - 1;
+constexpr int kTopStorageLevel = std::numeric_limits<int>::max() - 1;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ std::int32_t MainStorage::GrownCost(std::int32_t cost) {
 void MainStorage::UpgradeMainStorage() {
   mainStorageVolume = static_cast<int>(std::min<std::int64_t>(
       static_cast<std::int64_t>(mainStorageVolume) + 10, std::numeric_limits<int>::max()));
-  if (_levelMainStorage < kTopLevel) _levelMainStorage += 1;
+  if (_levelMainStorage < kTopStorageLevel) _levelMainStorage += 1;
   _costUpgrade = GrownCost(_costUpgrade);
   Store& store = *app().services().store;
   store.SetInt(SaveKeys::MainStorageVolume(id), mainStorageVolume);

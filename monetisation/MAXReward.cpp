@@ -58,9 +58,6 @@ constexpr std::array<Subscription, 7> kSubscriptions{{
     {RewardedAdEvent::FailedToDisplay, &MAXReward::OnRewardedAdFailedToDisplayEvent},
 }};
 
-void Show(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
 
 std::string Setting(const Services& s, const char* key) {
   return s.settings != nullptr ? s.settings->GetString(key) : std::string();

@@ -48,9 +48,6 @@ double Purchaser::PackMoney(int i) {
 
 namespace {
 
-bool IsApplePlatform(const std::string& platform) {
-  return platform == "IPhonePlayer" || platform == "OSXPlayer";
-}
 
 // The number in a localized price text, written with the culture's decimal
 // separator and the decimals the store gave: "$19.99" -> "19.99",

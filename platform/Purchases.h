@@ -48,4 +48,9 @@ class Purchases {
   virtual void RestoreTransactions(std::function<void(bool ok)> done) = 0;
 };
 
+// The platforms whose store restores purchases itself (Purchases::Platform's names).
+inline bool IsApplePlatform(const std::string& platform) {
+  return platform == "IPhonePlayer" || platform == "OSXPlayer";
+}
+
 }  // namespace dulcora

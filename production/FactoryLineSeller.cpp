@@ -7,6 +7,7 @@
 #include "core/SaveKeys.h"
 #include "host/AppContext.h"
 #include "host/GameObject.h"
+#include "host/Math.h"
 #include "host/Image.h"
 #include "host/Text.h"
 #include "logistics/CarStorage.h"
@@ -17,11 +18,6 @@ namespace dulcora {
 
 namespace {
 
-// A count held inside the int range.
-std::int32_t Saturated(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Which pile of boxes a count shows.
 std::size_t PileFor(std::int32_t count) {

@@ -18,10 +18,6 @@ namespace dulcora {
 
 namespace {
 
-template <class T>
-T* At(const std::vector<Ref<T>>& list, std::size_t i) {
-  return i < list.size() ? list[i].get() : nullptr;
-}
 
 constexpr std::string_view kUnlocksAt = "Unlocks at <br> level";
 

@@ -14,7 +14,7 @@ namespace dulcora {
 
 namespace {
 
-constexpr double kFloatingTextSeconds = 1.0;
+constexpr double kEarnedTextSeconds = 1.0;
 // The label rises to the left of the arm.
 constexpr Vec3 kFloatingTextOffset{-0.7f, 0.0f, 0.0f};
 
@@ -63,7 +63,7 @@ void ManipulatorEarn::AddMoney() {
         scene().Instantiate(*floating, gameObject().position() + kFloatingTextOffset);
     copy->SetLocalEulerAngles({0, 0, 0});
     _clone = copy;
-    scene().Destroy(copy, kFloatingTextSeconds);
+    scene().Destroy(copy, kEarnedTextSeconds);
   }
 }
 

@@ -38,13 +38,7 @@ constexpr double kTopUpExtra = 500.0;
 constexpr int kTopUpRandomFrom = 500;
 constexpr int kTopUpRandomTo = 1500;  // exclusive
 
-void Show(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
 
-void Fire(const Ref<Animator>& animator, const char* trigger) {
-  if (Animator* a = animator.get()) a->SetTrigger(trigger);
-}
 
 // Two digits at least, as "{0:00}" writes an integer.
 std::string TwoDigits(std::int32_t value) {

@@ -42,9 +42,6 @@ GameObject* FindObjectWith(const Scene& scene, std::string_view typeName) {
   return found;
 }
 
-void Fire(const Ref<Animator>& animator, const char* trigger) {
-  if (Animator* a = animator.get()) a->SetTrigger(trigger);
-}
 
 void SetInteractable(const Ref<Button>& button, bool on) {
   if (Button* b = button.get()) b->SetInteractable(on);

@@ -7,15 +7,15 @@
 namespace dulcora {
 namespace {
 
-struct Pending {
+struct PendingFetch {
   MainThreadQueue* queue;
   std::weak_ptr<bool> alive;
   std::function<void(const HttpResult&)> done;
 };
 
 // Requests in flight by number; the page has one game, on one thread.
-std::map<int, Pending>& InFlight() {
-  static std::map<int, Pending> requests;
+std::map<int, PendingFetch>& InFlight() {
+  static std::map<int, PendingFetch> requests;
   return requests;
 }
 
@@ -87,14 +87,14 @@ void FetchHttpClient::Start(const std::string& url, bool siteTime,
                             std::function<void(const HttpResult&)> done) {
   static int next = 0;
   const int request = ++next;
-  InFlight()[request] = Pending{&queue_, alive_, std::move(done)};
+  InFlight()[request] = PendingFetch{&queue_, alive_, std::move(done)};
   dulcora_fetch_start(request, url.c_str(), timeoutSeconds_, siteTime ? 1 : 0);
 }
 
 void FetchHttpClient::Settle(int request, HttpResult result) {
   auto it = InFlight().find(request);
   if (it == InFlight().end()) return;
-  Pending pending = std::move(it->second);
+  PendingFetch pending = std::move(it->second);
   InFlight().erase(it);
   if (pending.alive.expired()) return;
   pending.queue->Post([alive = pending.alive, done = std::move(pending.done),

@@ -6,9 +6,6 @@ namespace dulcora {
 
 namespace {
 
-bool IsApplePlatform(const std::string& platform) {
-  return platform == "IPhonePlayer" || platform == "OSXPlayer";
-}
 
 }  // namespace
 

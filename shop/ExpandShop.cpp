@@ -22,9 +22,6 @@ namespace {
 // What the price labels read once there is no further level to buy.
 constexpr std::string_view kNoFurtherLevel = "Max";
 
-void Show(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->SetActive(shown);
-}
 
 }  // namespace
 

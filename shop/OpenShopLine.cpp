@@ -20,10 +20,6 @@ namespace dulcora {
 
 namespace {
 
-template <class T>
-T* At(const std::vector<Ref<T>>& list, std::size_t i) {
-  return i < list.size() ? list[i].get() : nullptr;
-}
 
 void Show(const std::vector<ObjectRef>& list, std::size_t i, bool shown) {
   if (i < list.size())

@@ -12,7 +12,7 @@
 namespace dulcora {
 namespace {
 
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kAppMetScene = R"({"objects": [
   {"name": "Recorder", "components": [{"type": "AppMetEvents"}]}]})";
 
 class AppMetEventsTest : public EconomyScene {};
@@ -48,7 +48,7 @@ TEST_F(AppMetEventsTest, EveryOperationRecordsItsParametersAndEmptiesThem) {
         {"time", "42"}}},
   };
   for (const std::string culture : {"en-US", "de-DE"}) {
-    Run(kScene, culture);
+    Run(kAppMetScene, culture);
     Events();
     AppMetEvents& recorder = Get<AppMetEvents>("/Recorder");
     for (const Case& c : cases) {
@@ -62,7 +62,7 @@ TEST_F(AppMetEventsTest, EveryOperationRecordsItsParametersAndEmptiesThem) {
 }
 
 TEST_F(AppMetEventsTest, OneRecorderLivesThroughSceneLoadsAndLaterCopiesRemoveThemselves) {
-  Run(kScene);
+  Run(kAppMetScene);
   AppMetEvents* first = AppMetEvents::Instance(*app);
   ASSERT_EQ(first, &Get<AppMetEvents>("/Recorder"));
   // The loader keeps the name of the kept object for itself, so the next
@@ -78,7 +78,7 @@ TEST_F(AppMetEventsTest, OneRecorderLivesThroughSceneLoadsAndLaterCopiesRemoveTh
     EXPECT_EQ(host->scene().FindObjectsOfType<Wallet>().size(), 1u);  // the rest was replaced
   }
   // A new application run has a recorder of its own.
-  Run(kScene);
+  Run(kAppMetScene);
   EXPECT_EQ(AppMetEvents::Instance(*app), &Get<AppMetEvents>("/Recorder"));
 }
 

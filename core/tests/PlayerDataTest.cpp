@@ -24,7 +24,7 @@ class FactoryManagerStandIn final : public Component {
   std::vector<int> savedLevels;
 };
 
-constexpr const char* kScene = R"({"objects": [
+constexpr const char* kPlayerDataScene = R"({"objects": [
   {"name": "Player", "components": [{"type": "PlayerData"}]},
   {"name": "Factories", "components": [{"type": "FactoryManager"}]}]})";
 
@@ -35,7 +35,7 @@ class PlayerDataTest : public EconomyScene {
 };
 
 TEST_F(PlayerDataTest, ANewGameIsAtTheFirstLevelWithNoLineBought) {
-  Run(kScene);
+  Run(kPlayerDataScene);
   EXPECT_EQ(player().GetLevel(), 0);
   EXPECT_EQ(player().CountOpenedFactory(), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"FACTORY COUNTER 0"}));
@@ -43,7 +43,7 @@ TEST_F(PlayerDataTest, ANewGameIsAtTheFirstLevelWithNoLineBought) {
 }
 
 TEST_F(PlayerDataTest, ALevelUpIsSavedAndReportedBeforeTheLinesAreChecked) {
-  Run(kScene);
+  Run(kPlayerDataScene);
   Events();
   player().UpgradeLevel();
   EXPECT_EQ(player().GetLevel(), 1);
@@ -62,7 +62,7 @@ TEST_F(PlayerDataTest, ALevelUpIsSavedAndReportedBeforeTheLinesAreChecked) {
 }
 
 TEST_F(PlayerDataTest, ABoughtLineStaysBoughtAfterARestart) {
-  Run(kScene);
+  Run(kPlayerDataScene);
   player().BuyFactoryData(2);
   player().BuyFactoryData(5);   // no such entry
   player().BuyFactoryData(-1);  // nor this

@@ -10,7 +10,7 @@
 namespace dulcora {
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& text) {
+std::string WriteLocaleFile(const std::string& name, const std::string& text) {
   const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
   std::ofstream(path, std::ios::binary) << text;
   return path;
@@ -18,7 +18,7 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 
 TEST(LocaleTableTest, LoadsTermsAndFallsBackToTheKey) {
   const std::string path =
-      WriteFile("locale_ok.json", R"({"shop.title": "Boutique", "greeting": "Ça va?\nOui"})");
+      WriteLocaleFile("locale_ok.json", R"({"shop.title": "Boutique", "greeting": "Ça va?\nOui"})");
   std::string error;
   const auto table = LocaleTable::Load(path, error);
   ASSERT_TRUE(table) << error;
@@ -49,7 +49,7 @@ TEST(LocaleTableTest, LoadErrorsSayWhereAndWhat) {
   };
   for (const Case& c : cases) {
     const std::string path = c.text != nullptr
-                                 ? WriteFile(c.name, c.text)
+                                 ? WriteLocaleFile(c.name, c.text)
                                  : (std::filesystem::path(::testing::TempDir()) / c.name).string();
     std::string error;
     EXPECT_FALSE(LocaleTable::Load(path, error)) << c.name;

@@ -31,7 +31,7 @@ const RewardedAdEvent kAllEvents[] = {
 };
 
 // Hears every event as "Event unit" (plus " code" for errors).
-struct Recorder {
+struct AdEventLog {
   std::vector<std::string> heard;
   void Attach(RewardedAds& ads) {
     for (const RewardedAdEvent event : kAllEvents) {
@@ -63,7 +63,7 @@ class SimulatedAdsTest : public ::testing::Test {
                                     .fillRate = 0.5,
                                     .displayFailureRate = 0.25};
   SimulatedAdNetwork ads = SimulatedAdNetwork::Simulated(config, random);
-  Recorder recorder;
+  AdEventLog recorder;
   int initCallbacks = 0;
 };
 
@@ -177,7 +177,7 @@ class ScriptedAdsTest : public ::testing::Test {
  protected:
   ScriptedAdsTest() { recorder.Attach(ads); }
   SimulatedAdNetwork ads = SimulatedAdNetwork::Scripted();
-  Recorder recorder;
+  AdEventLog recorder;
   std::string reason;
 };
 
