@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 60
 # Open the browser where there is a desktop to open it on.
 PLAY_OPEN := $(if $(DISPLAY)$(WAYLAND_DISPLAY),--open)
 
-.PHONY: all deps build build-asan wasm web site play test test-unit test-asan test-web fuzz bench format clean
+.PHONY: all deps build build-asan wasm web site play test test-unit test-asan test-web fuzz bench format clean unity-check
 
 all: build
 
@@ -33,6 +33,17 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS) --target dulcora_tests dulcora dulcora_example \
 	  dulcora_replays
+
+# The sanitizer and WebAssembly trees are unity builds (their sources compiled
+# eight to a file). This compiles each of their targets as one file: two
+# files that repeat a name in their anonymous namespaces fail here before a
+# new file brings them into one batch. Not part of `make test`.
+unity-check: deps tools/sqlite/node_modules/.package-lock.json
+	cmake --preset asan -B build/asan-one -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 >/dev/null
+	cmake --build build/asan-one -j $(JOBS) --target dulcora_tests dulcora dulcora_example \
+	  dulcora_replays
+	cmake --preset wasm -B build/wasm-one -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/wasm-one -j $(JOBS)
 
 # The game compiled to WebAssembly (build/wasm): the driver for Node and the
 # game for the browser's worker. SQLite comes as its amalgamation from an npm
