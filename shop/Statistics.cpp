@@ -21,12 +21,6 @@ namespace dulcora {
 
 namespace {
 
-template <class T>
-T* At(const std::vector<Ref<T>>& list, int i) {
-  return static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)].get()
-                                                   : nullptr;
-}
-
 // A rate over an average of zero (a scene without its lines or machines) has
 // no meaningful value; it reads as none.
 float PerMinute(float average) {
